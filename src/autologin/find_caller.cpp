@@ -1,0 +1,3 @@
+#include "autologin/find_caller.h"
+
+void FindCaller() {}

@@ -1,0 +1,12 @@
+#pragma once
+#include "text/short_text.h"
+
+// The fields of the user record that matched the caller's number; all empty
+// when none matched or no search was made.
+struct MatchedUser {
+  ShortText Name;  // spaces replaced by ";" once the search is over
+  ShortText Location;
+  ShortText Alias;
+  ShortText Phone;  // normalised
+  ShortText Password;
+};

@@ -1,0 +1,3 @@
+#include "autologin/normalize_phone.h"
+
+void NormalizePhone(ShortText&) {}

@@ -1,0 +1,3 @@
+#include "autologin/write_login_batch.h"
+
+void WriteLoginBatch() {}

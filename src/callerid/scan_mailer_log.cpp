@@ -1,0 +1,3 @@
+#include "callerid/scan_mailer_log.h"
+
+void ScanMailerLog() {}

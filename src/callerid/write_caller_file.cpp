@@ -1,0 +1,3 @@
+#include "callerid/write_caller_file.h"
+
+void WriteCallerFile() {}

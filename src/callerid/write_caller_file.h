@@ -1,0 +1,4 @@
+#pragma once
+
+// Replaces the caller-number file with one line: program.CallerNumber.
+void WriteCallerFile();

@@ -1,0 +1,3 @@
+#include "config/read_settings.h"
+
+void ReadSettings() {}

@@ -1,0 +1,183 @@
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/terminal.h"
+
+namespace {
+
+constexpr int kHoldLimit = 128;  // written bytes held before they must reach the screen
+constexpr unsigned char kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13;
+
+struct ConsoleState {
+  int fd = STDOUT_FILENO;
+  ConsoleKind kind = ConsoleKind::Plain;
+  bool keyTest = false;  // KeyWaiting looks at fd
+  int columns = 80;
+  int column = 0;
+  bool columnKnown = false;  // from the first clear on
+  Attribute current;         // StartAttribute until a colour is set
+  Attribute sent;            // what the terminal shows text in now
+  int heldBytes = 0;         // written bytes held since they last reached the screen
+  // Each held byte takes at most a colour sequence, a 3-byte glyph and a wrap.
+  char held[kHoldLimit * 32];
+  int heldLength = 0;
+};
+
+ConsoleState g_console;
+volatile std::sig_atomic_t g_breakPending = 0;
+
+void Hold(const char* bytes, int count) {
+  std::memcpy(g_console.held + g_console.heldLength, bytes, static_cast<size_t>(count));
+  g_console.heldLength += count;
+}
+
+// The colours of what follows, sent only when they differ from those in force.
+void HoldColours() {
+  if (g_console.kind != ConsoleKind::Terminal || g_console.current == g_console.sent) return;
+  char sequence[24];
+  Hold(sequence, AnsiSequence(g_console.current, sequence));
+  g_console.sent = g_console.current;
+}
+
+// Writes the break echo when an interrupt is pending; true when it did.
+bool ActOnPendingBreak() {
+  if (!g_breakPending) return false;
+  g_breakPending = 0;
+  if (g_console.keyTest) DiscardInput(g_console.fd);
+  g_console.heldLength = 0;
+  HoldColours();
+  Hold("^C\r\n", 4);
+  WriteAll(g_console.fd, g_console.held, g_console.heldLength);
+  g_console.heldLength = 0;
+  g_console.column = 0;
+  return true;
+}
+
+// Held bytes reach the screen in one write; then the break check runs.
+void Release() {
+  if (g_console.heldLength == 0 && g_console.heldBytes == 0) return;
+  WriteAll(g_console.fd, g_console.held, g_console.heldLength);
+  g_console.heldLength = 0;
+  g_console.heldBytes = 0;
+  if (ActOnPendingBreak()) EndConsoleAndExit(255);
+}
+
+void Put(unsigned char byte) {
+  switch (byte) {
+    case kBell:
+      Hold("\a", 1);
+      break;
+    case kBackspace:
+      if (g_console.column > 0) {
+        Hold("\b", 1);
+        --g_console.column;
+      }
+      break;
+    case kCarriageReturn:
+      Hold("\r", 1);
+      g_console.column = 0;
+      break;
+    case kLineFeed:
+      HoldColours();  // a scrolled-in row takes the current colours
+      Hold("\n", 1);
+      break;
+    default: {
+      HoldColours();
+      const std::string_view glyph = Cp437Glyph(byte);
+      Hold(glyph.data(), static_cast<int>(glyph.size()));
+      ++g_console.column;
+      // Terminals defer the wrap at the last column; the cursor must be on the
+      // next row at once.
+      if (g_console.column >= g_console.columns) {
+        if (g_console.kind == ConsoleKind::Terminal && g_console.columnKnown) Hold("\r\n", 2);
+        g_console.column = 0;
+      }
+    }
+  }
+  if (++g_console.heldBytes >= kHoldLimit) Release();
+}
+
+}  // namespace
+
+void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
+  g_console.fd = fd;
+  g_console.kind = kind;
+  g_console.columns = columns > 0 ? columns : 80;
+  g_console.column = 0;
+  g_console.columnKnown = false;
+  g_console.current = Attribute{};
+  g_console.sent = Attribute{};
+  g_console.heldBytes = 0;
+  g_console.heldLength = 0;
+  g_console.keyTest = false;
+  g_breakPending = 0;
+}
+
+void PrepareConsole() {
+  const TerminalHandle terminal = OpenTerminal();
+  if (terminal.fd < 0) {
+    PrepareConsoleOn(STDOUT_FILENO, ConsoleKind::Plain, 80);
+    return;
+  }
+  PrepareConsoleOn(terminal.fd, ConsoleKind::Terminal, terminal.columns);
+  g_console.keyTest = true;
+}
+
+void ClearConsole() {
+  Release();
+  g_console.column = 0;
+  g_console.columnKnown = true;
+  if (g_console.kind != ConsoleKind::Terminal) return;
+  char sequence[24];
+  const int length = AnsiSequence(g_console.current, sequence);
+  WriteAll(g_console.fd, sequence, length);
+  WriteAll(g_console.fd, "\x1b[2J\x1b[H", 7);
+  g_console.sent = g_console.current;
+}
+
+void SetForeground(std::uint8_t colour) {
+  Release();
+  g_console.current = WithForeground(g_console.current, colour);
+}
+
+void SetBackground(std::uint8_t colour) {
+  Release();
+  g_console.current = WithBackground(g_console.current, colour);
+}
+
+void WriteText(const ShortText& text) {
+  for (int i = 1; i <= text.Length(); ++i) Put(text.At(i));
+}
+
+void WriteText(unsigned char byte) { Put(byte); }
+
+void WriteNumber(std::int64_t value) { WriteText(NumberText(value)); }
+
+void WriteLineEnd() {
+  Put(kCarriageReturn);
+  Put(kLineFeed);
+  Release();
+}
+
+void SoundBell() { Put(kBell); }
+
+bool KeyWaiting() { return g_console.keyTest && InputWaiting(g_console.fd); }
+
+void RaiseBreak() { g_breakPending = 1; }
+
+void RestoreTerminalModes() { RestoreSavedModes(); }
+
+void EndConsoleAndExit(std::uint8_t code) {
+  Release();
+  if (ActOnPendingBreak()) code = 255;
+  RestoreSavedModes();
+  std::exit(code);
+}
+
+Attribute CurrentAttribute() { return g_console.current; }

@@ -1,0 +1,46 @@
+#pragma once
+// The console: the program's only way to show anything. Text goes to the
+// controlling terminal, in PC colours and code page 437 glyphs; with no terminal
+// it goes to standard output as plain text. Written bytes are held back and
+// reach the screen at a line end, before a colour change, after 128 bytes and at
+// the end of the run; each time, a pending interrupt is acted on.
+
+#include <cstdint>
+
+#include "console/attribute.h"
+#include "text/short_text.h"
+
+enum class ConsoleKind {
+  Terminal,  // colour and clear sequences, wraps after the last column, key test
+  Plain,     // the same bytes and glyphs, nothing else
+};
+
+// Opens the controlling terminal (or falls back to standard output), takes the
+// start colours, clears BreakPending and puts the terminal in the run's mode.
+void PrepareConsole();
+// The same on an open descriptor, without touching any terminal mode; used by
+// PrepareConsole and by tests that read back what the console wrote.
+void PrepareConsoleOn(int fd, ConsoleKind kind, int columns);
+
+void ClearConsole();
+void SetForeground(std::uint8_t colour);
+void SetBackground(std::uint8_t colour);
+void WriteText(const ShortText& text);
+void WriteText(unsigned char byte);
+void WriteNumber(std::int64_t value);
+void WriteLineEnd();
+void SoundBell();
+// True when a keystroke is waiting; it is not consumed.
+bool KeyWaiting();
+
+// The interrupt key: sets BreakPending and nothing else. Safe in a signal handler.
+void RaiseBreak();
+// Puts the terminal's modes back as they were found. Safe in a signal handler.
+void RestoreTerminalModes();
+
+// Ends the run: what is held reaches the screen, a pending interrupt writes the
+// break echo and turns the code into 255, the terminal's modes are put back and
+// the process exits. Nothing is cleared and the last colours stay.
+[[noreturn]] void EndConsoleAndExit(std::uint8_t code);
+
+Attribute CurrentAttribute();

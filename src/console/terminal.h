@@ -1,0 +1,20 @@
+#pragma once
+// The controlling terminal, as the console uses it.
+
+struct TerminalHandle {
+  int fd = -1;         // open on /dev/tty, or -1 when there is none
+  int columns = 80;    // the window's width, 80 when it reports none
+};
+
+// Opens /dev/tty. When the process is in the terminal's foreground, the modes
+// are saved and the run's mode set: one keystroke counts, nothing is echoed,
+// the interrupt key still signals, and LF is sent as it stands.
+TerminalHandle OpenTerminal();
+// True when a byte is waiting to be read from fd; nothing is read.
+bool InputWaiting(int fd);
+// Discards every keystroke waiting on fd.
+void DiscardInput(int fd);
+// Writes all bytes, going on after interruptions; errors are ignored.
+void WriteAll(int fd, const char* bytes, long count);
+// Puts back the modes saved by OpenTerminal, if it changed them.
+void RestoreSavedModes();

@@ -1,0 +1,63 @@
+#include "files/record_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "files/resolve_path.h"
+
+namespace {
+std::int64_t g_failingOffset = -1;
+}
+
+bool OpenRecordInput(RecordInput& input, const ShortText& name) {
+  const std::string path = ResolvePath(name.View());
+  // Non-blocking, so that a FIFO is seen and refused instead of waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input.fd = fd;
+  return true;
+}
+
+bool RecordInputSize(const RecordInput& input, std::int64_t& size) {
+  struct stat status;
+  if (fstat(input.fd, &status) != 0) return false;
+  size = status.st_size;
+  return true;
+}
+
+long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count) {
+  if (offset < 0 || count < 0) return -1;
+  if (g_failingOffset >= 0 && offset + count > g_failingOffset) {
+    if (offset >= g_failingOffset) return -1;
+    count = static_cast<long>(g_failingOffset - offset);
+  }
+  char* into = static_cast<char*>(bytes);
+  long total = 0;
+  while (total < count) {
+    const ssize_t got = pread(input.fd, into + total, static_cast<size_t>(count - total), offset + total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return total > 0 ? total : -1;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+void CloseRecordInput(RecordInput& input) {
+  if (input.fd >= 0) close(input.fd);
+  input.fd = -1;
+}
+
+void FailRecordReadsAtForTest(std::int64_t offset) { g_failingOffset = offset; }

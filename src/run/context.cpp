@@ -1,0 +1,3 @@
+#include "run/context.h"
+
+ProgramContext program;

@@ -1,0 +1,15 @@
+#pragma once
+// The program-wide state, alive for the length of the run.
+
+#include "autologin/matched_user.h"
+#include "config/settings.h"
+#include "text/short_text.h"
+
+struct ProgramContext {
+  const char* configArgument = nullptr;  // the first command-line argument, if any
+  Settings settings;
+  ShortText CallerNumber;
+  MatchedUser matchedUser;
+};
+
+extern ProgramContext program;

@@ -1,0 +1,29 @@
+// tolva CONFIG: shows the caller's number, writes it to the caller-number file
+// and, unless disabled, writes the batch line that logs the caller in.
+
+#include "autologin/find_caller.h"
+#include "autologin/write_login_batch.h"
+#include "callerid/scan_mailer_log.h"
+#include "callerid/write_caller_file.h"
+#include "config/read_settings.h"
+#include "console/console.h"
+#include "run/banner.h"
+#include "run/context.h"
+#include "run/end_program.h"
+#include "run/signals.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) program.configArgument = argv[1];
+
+  PrepareConsole();
+  RouteSignals();
+  ShowBanner();
+  ReadSettings();
+  ScanMailerLog();
+  WriteCallerFile();
+  if (!program.settings.DisableAutologin) {
+    FindCaller();
+    WriteLoginBatch();
+  }
+  EndProgram(exit_code::kSuccess);
+}

@@ -1,0 +1,93 @@
+// Runs a program on a pseudo-terminal of its own, the way a user's terminal
+// would, and reports what it left on the screen, what it wrote and how it
+// ended.
+//
+//   e2e::RunOptions options;
+//   options.argv = {TOLVA_BINARY, "tolva.cfg"};
+//   options.cwd = dir.Path();
+//   options.steps = {e2e::WaitFor("Press a key"), e2e::TypeKeys("\r")};
+//   e2e::RunResult result = e2e::RunInPty(options);
+//   EXPECT_EQ(result.exitCode, 0) << result.Dump();
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/temp_dir.h"
+#include "harness/virtual_terminal.h"
+
+namespace e2e {
+
+// Something done to the running program. Steps run one after the other.
+struct Step {
+  enum class Kind { WaitForText, Sleep, Signal, WriteFile, Type };
+  Kind kind = Kind::Sleep;
+  // WaitForText: UTF-8 text awaited on the rendered screen (within a row) or
+  // anywhere in the raw output. Type: bytes sent to the program as typed
+  // keys. WriteFile: the data to write.
+  std::string text;
+  // WriteFile: an existing named pipe is opened for writing as soon as the
+  // program has it open for reading; any other path is created or truncated.
+  // The file is closed after the data is written.
+  std::string path;
+  int signal = 0;  // Signal: sent to the program's process group
+  int millis = 0;  // Sleep
+};
+
+Step WaitFor(const std::string& text);
+Step SleepMs(int millis);
+Step SendSignal(int signal);
+Step WriteTo(const std::string& path, const std::string& data);
+Step TypeKeys(const std::string& keys);
+
+struct RunOptions {
+  // argv[0] is the path of the program (no PATH search).
+  std::vector<std::string> argv;
+  int columns = 80;
+  int rows = 25;
+  std::string cwd;  // "" = the test's working directory
+  // Environment changes: "NAME=value" sets, "NAME" removes. COLUMNS and LINES
+  // are always removed, so the window size comes from the terminal only.
+  std::vector<std::string> env;
+  // Keys typed before the program starts. They wait, unechoed and exactly as
+  // given (no ^C signal, no CR to NL), in the terminal's input queue.
+  std::string typeAhead;
+  std::vector<Step> steps;
+  // The program's process group is killed with SIGKILL when this runs out,
+  // whether the steps are done or not.
+  int timeoutMs = 10000;
+  // Capture the program's stdout / stderr in RunResult instead of the
+  // terminal. Whatever the program writes to /dev/tty still reaches the
+  // terminal.
+  bool stdoutToFile = false;
+  bool stderrToFile = false;
+};
+
+struct RunResult {
+  int exitCode = -1;  // exit status, -1 if killed by a signal
+  int termSignal = 0;
+  bool timedOut = false;
+  int stepsCompleted = 0;  // steps carried out before the program ended
+  std::string error;       // problems of the harness itself (exec failed, ...)
+  std::string raw;         // every byte the program wrote to the terminal
+  int bells = 0;
+  int cursorRow = 0, cursorCol = 0;       // 0-based, after the run
+  std::vector<std::vector<Cell>> screen;  // [row][column]
+  // Terminal modes before the program started and after it ended.
+  termios termiosBefore{}, termiosAfter{};
+  std::string stdoutText;  // only with stdoutToFile
+  std::string stderrText;  // only with stderrToFile
+
+  std::string RowText(int row) const;  // UTF-8, trailing blanks trimmed
+  std::string ScreenText() const;      // rows joined by '\n', trailing empty rows trimmed
+  int FindRow(const std::string& text) const;  // first row containing text, -1 if none
+  const Cell& At(int row, int column) const;
+  // Everything above in readable form, for failure messages.
+  std::string Dump() const;
+};
+
+RunResult RunInPty(const RunOptions& options);
+
+}  // namespace e2e

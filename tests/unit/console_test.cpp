@@ -1,0 +1,247 @@
+#include "console/console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/attribute.h"
+#include "console/cp437.h"
+
+namespace {
+
+// The console writes into a temporary file; the test reads it back, also after
+// a death test's child has ended the run.
+class ConsoleOnFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/tolva-console-XXXXXX";
+    fd_ = mkstemp(name);
+    ASSERT_GE(fd_, 0);
+    path_ = name;
+  }
+  void TearDown() override {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  void Prepare(ConsoleKind kind, int columns = 80) { PrepareConsoleOn(fd_, kind, columns); }
+  std::string Written() const {
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    off_t at = 0;
+    while ((got = pread(fd_, chunk, sizeof chunk, at)) > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+      at += got;
+    }
+    return bytes;
+  }
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+TEST(Attribute, ColourRules) {
+  const Attribute start;
+  EXPECT_EQ(start.foreground, Attribute::kDefault);
+  EXPECT_EQ(start.background, Attribute::kDefault);
+
+  Attribute yellowOnBlue = WithForeground(WithBackground(start, 1), 14);
+  EXPECT_EQ(yellowOnBlue.foreground, 14);
+  EXPECT_EQ(yellowOnBlue.background, 1);
+  EXPECT_FALSE(yellowOnBlue.blink);
+
+  EXPECT_EQ(WithBackground(start, 9).background, 1);  // background mod 8
+  const Attribute blinking = WithForeground(yellowOnBlue, 20);
+  EXPECT_EQ(blinking.foreground, 4);
+  EXPECT_TRUE(blinking.blink);
+  EXPECT_EQ(blinking.background, 1);
+  EXPECT_FALSE(WithForeground(blinking, 7).blink);
+  EXPECT_TRUE(WithBackground(blinking, 0).blink);  // the background leaves blink alone
+}
+
+TEST(Attribute, AnsiSequences) {
+  struct Case {
+    Attribute attribute;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Attribute{}, "\x1b[39;49;25m"},
+      {Attribute{7, 1, false}, "\x1b[37;44;25m"},  // light grey on blue
+      {Attribute{11, 1, false}, "\x1b[96;44;25m"},  // light cyan: bright cyan
+      {Attribute{14, 0, false}, "\x1b[93;40;25m"},  // yellow: bright brown
+      {Attribute{4, 6, true}, "\x1b[31;43;5m"},     // red on brown, blinking
+      {Attribute{9, Attribute::kDefault, false}, "\x1b[94;49;25m"},
+  };
+  for (const Case& c : cases) {
+    char sequence[24];
+    const int length = AnsiSequence(c.attribute, sequence);
+    EXPECT_EQ(std::string(sequence, static_cast<std::size_t>(length)), c.expected);
+  }
+}
+
+TEST(Cp437, GlyphsOfControlAndHighBytes) {
+  EXPECT_EQ(Cp437Glyph(0), " ");
+  EXPECT_EQ(Cp437Glyph(9), "○");
+  EXPECT_EQ(Cp437Glyph(27), "←");
+  EXPECT_EQ(Cp437Glyph('A'), "A");
+  EXPECT_EQ(Cp437Glyph(127), "⌂");
+  EXPECT_EQ(Cp437Glyph(0xB3), "│");
+  EXPECT_EQ(Cp437Glyph(0xDA), "┌");
+  EXPECT_EQ(Cp437Glyph(0xE1), "ß");
+  EXPECT_EQ(Cp437Glyph(255), "\u00a0");
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string_view glyph = Cp437Glyph(static_cast<unsigned char>(byte));
+    ASSERT_FALSE(glyph.empty()) << byte;
+    // No raw control byte or escape ever comes from data.
+    if (glyph.size() == 1) {
+      EXPECT_GE(static_cast<unsigned char>(glyph[0]), 32) << byte;
+    }
+    EXPECT_NE(glyph[0], '\x7f') << byte;
+  }
+}
+
+TEST_F(ConsoleOnFile, HoldsBytesUntilALineEnd) {
+  Prepare(ConsoleKind::Plain);
+  WriteText(ShortText("abc"));
+  EXPECT_EQ(Written(), "");
+  WriteLineEnd();
+  EXPECT_EQ(Written(), "abc\r\n");
+}
+
+TEST_F(ConsoleOnFile, HeldBytesReachTheScreenBeforeAColourChangeAndAfter128Bytes) {
+  Prepare(ConsoleKind::Terminal);
+  WriteText(ShortText("x"));
+  SetForeground(14);
+  EXPECT_EQ(Written(), "x");
+  WriteText(ShortText(std::string(127, 'y')));
+  EXPECT_EQ(Written(), "x");
+  WriteText(ShortText("y"));
+  EXPECT_EQ(Written(), "x\x1b[93;49;25m" + std::string(128, 'y'));
+}
+
+TEST_F(ConsoleOnFile, PlainTextHasNoSequencesOrWraps) {
+  Prepare(ConsoleKind::Plain, 4);
+  ClearConsole();
+  SetForeground(14);
+  SetBackground(1);
+  WriteText(ShortText("abcdef"));
+  WriteText(static_cast<unsigned char>(27));
+  SoundBell();
+  WriteLineEnd();
+  EXPECT_EQ(Written(), "abcdef←\a\r\n");
+}
+
+TEST_F(ConsoleOnFile, TerminalClearUsesTheStartColours) {
+  Prepare(ConsoleKind::Terminal);
+  ClearConsole();
+  SetBackground(1);
+  ClearConsole();
+  EXPECT_EQ(Written(), "\x1b[39;49;25m\x1b[2J\x1b[H\x1b[39;44;25m\x1b[2J\x1b[H");
+}
+
+TEST_F(ConsoleOnFile, AWriteThatFillsTheLastColumnWrapsAtOnce) {
+  Prepare(ConsoleKind::Terminal, 5);
+  ClearConsole();
+  WriteText(ShortText("12345"));
+  WriteLineEnd();
+  WriteText(ShortText("123"));
+  WriteLineEnd();
+  const std::string clear = "\x1b[39;49;25m\x1b[2J\x1b[H";
+  // The console's own CR LF after the fifth column, then the line end: an empty row.
+  EXPECT_EQ(Written(), clear + "12345\r\n\r\n123\r\n");
+}
+
+TEST_F(ConsoleOnFile, BackspaceInTheFirstColumnStaysPut) {
+  Prepare(ConsoleKind::Terminal);
+  ClearConsole();
+  WriteText(ShortText("\bab\b\b\bc"));
+  WriteLineEnd();
+  const std::string clear = "\x1b[39;49;25m\x1b[2J\x1b[H";
+  EXPECT_EQ(Written(), clear + "ab\b\bc\r\n");
+}
+
+TEST_F(ConsoleOnFile, EscapeFromDataIsShownAsAGlyph) {
+  Prepare(ConsoleKind::Terminal);
+  WriteText(ShortText("\x1b[2J\x9b"));
+  WriteLineEnd();
+  EXPECT_EQ(Written(), "←[2J¢\r\n");
+}
+
+TEST_F(ConsoleOnFile, ColourSequenceOnlyWhenTheAttributeChanges) {
+  Prepare(ConsoleKind::Terminal);
+  SetForeground(7);
+  WriteText(ShortText("a"));
+  SetForeground(7);
+  WriteText(ShortText("b"));
+  SetBackground(0);
+  WriteLineEnd();  // the scrolled-in row takes the new colours
+  EXPECT_EQ(Written(), "\x1b[37;49;25ma" "b" "\r\x1b[37;40;25m\n");
+}
+
+TEST_F(ConsoleOnFile, WriteNumber) {
+  Prepare(ConsoleKind::Plain);
+  WriteNumber(-499);
+  WriteText(ShortText(" "));
+  WriteNumber(5368709120LL);
+  WriteLineEnd();
+  EXPECT_EQ(Written(), "-499 5368709120\r\n");
+}
+
+using ConsoleBreak = ConsoleOnFile;
+
+TEST_F(ConsoleBreak, PendingInterruptCutsALongLineAfter128Bytes) {
+  const std::string line(200, 'm');
+  EXPECT_EXIT(
+      {
+        Prepare(ConsoleKind::Plain);
+        RaiseBreak();
+        WriteText(ShortText(line));
+        WriteLineEnd();
+        EndConsoleAndExit(3);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Written(), std::string(128, 'm') + "^C\r\n");
+}
+
+TEST_F(ConsoleBreak, PendingInterruptLetsAShortLineShowWholeFirst) {
+  EXPECT_EXIT(
+      {
+        Prepare(ConsoleKind::Plain);
+        RaiseBreak();
+        WriteText(ShortText("Unable to open log file!"));
+        WriteLineEnd();
+        WriteText(ShortText("never shown"));
+        EndConsoleAndExit(2);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Written(), "Unable to open log file!\r\n^C\r\n");
+}
+
+TEST_F(ConsoleBreak, InterruptWithNothingMoreWrittenEndsWith255) {
+  EXPECT_EXIT(
+      {
+        Prepare(ConsoleKind::Terminal);
+        SetForeground(7);
+        SetBackground(0);
+        RaiseBreak();
+        EndConsoleAndExit(0);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Written(), "\x1b[37;40;25m^C\r\n");
+}
+
+TEST_F(ConsoleBreak, NoInterruptKeepsTheCode) {
+  EXPECT_EXIT(
+      {
+        Prepare(ConsoleKind::Plain);
+        WriteText(ShortText("held"));
+        EndConsoleAndExit(4);
+      },
+      ::testing::ExitedWithCode(4), "");
+  EXPECT_EQ(Written(), "held");
+}
+
+}  // namespace

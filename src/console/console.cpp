@@ -17,7 +17,7 @@ constexpr unsigned char kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageRetu
 struct ConsoleState {
   int fd = STDOUT_FILENO;
   ConsoleKind kind = ConsoleKind::Plain;
-  bool keyTest = false;  // KeyWaiting looks at fd
+  bool keyTest = false;  // KeyWaiting looks at fd, a terminal
   int columns = 80;
   int column = 0;
   bool columnKnown = false;  // from the first clear on
@@ -115,7 +115,7 @@ void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
   g_console.sent = Attribute{};
   g_console.heldBytes = 0;
   g_console.heldLength = 0;
-  g_console.keyTest = false;
+  g_console.keyTest = kind == ConsoleKind::Terminal;
   g_breakPending = 0;
 }
 
@@ -126,7 +126,6 @@ void PrepareConsole() {
     return;
   }
   PrepareConsoleOn(terminal.fd, ConsoleKind::Terminal, terminal.columns);
-  g_console.keyTest = true;
 }
 
 void ClearConsole() {

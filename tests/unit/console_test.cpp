@@ -1,6 +1,9 @@
 #include "console/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -242,6 +245,34 @@ TEST_F(ConsoleBreak, NoInterruptKeepsTheCode) {
       },
       ::testing::ExitedWithCode(4), "");
   EXPECT_EQ(Written(), "held");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleKeys, KeyWaitingDoesNotConsumeTheKey) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios modes;
+  ASSERT_EQ(tcgetattr(slave, &modes), 0);
+  cfmakeraw(&modes);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+
+  PrepareConsoleOn(slave, ConsoleKind::Terminal, 80);
+  EXPECT_FALSE(KeyWaiting());
+  ASSERT_EQ(write(master, "k", 1), 1);
+  // The key travels through the terminal's line discipline; wait for it.
+  pollfd request{slave, POLLIN, 0};
+  ASSERT_EQ(poll(&request, 1, 5000), 1);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(KeyWaiting());
+  char key = 0;
+  EXPECT_EQ(read(slave, &key, 1), 1);
+  EXPECT_EQ(key, 'k');
+  EXPECT_FALSE(KeyWaiting());
+  close(master);
+  close(slave);
 }
 
 }  // namespace

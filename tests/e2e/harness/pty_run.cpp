@@ -142,7 +142,7 @@ std::string RunResult::Dump() const {
   out += "cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorCol) +
          ", bells " + std::to_string(bells) + "\nscreen:\n";
   for (size_t row = 0; row < screen.size(); ++row) {
-    char label[8];
+    char label[24];
     std::snprintf(label, sizeof label, "%2zu|", row);
     out += label + RowTextOf(screen[row]) + "\n";
   }
@@ -167,6 +167,8 @@ constexpr milliseconds kKillDrain{1000};
 constexpr milliseconds kTick{20};
 // Retry interval while a named pipe has no reader yet or is full.
 constexpr milliseconds kRetry{2};
+// Longest wait for type-ahead to arrive in the terminal's input queue.
+constexpr milliseconds kTypeAheadWait{2000};
 
 void CloseFd(int& fd) {
   if (fd >= 0) {
@@ -458,7 +460,8 @@ class Runner {
     const std::string& keys = options_.typeAhead;
     size_t sent = 0;
     bool queued = false;
-    while (Clock::now() < deadline_) {
+    Clock::time_point giveUp = std::min(deadline_, Clock::now() + kTypeAheadWait);
+    while (Clock::now() < giveUp) {
       if (sent < keys.size()) {
         ssize_t n = write(master_, keys.data() + sent, keys.size() - sent);
         if (n > 0) sent += static_cast<size_t>(n);
@@ -545,6 +548,14 @@ class Runner {
   }
 
   void ReportUnfinishedSteps(const std::string& why) {
+    // Output read after the program was reaped still counts for waits.
+    while (step_ < options_.steps.size() &&
+           options_.steps[step_].kind == Step::Kind::WaitForText &&
+           (result_.raw.find(options_.steps[step_].text) != std::string::npos ||
+            ScreenText().find(options_.steps[step_].text) != std::string::npos)) {
+      ++step_;
+      ++result_.stepsCompleted;
+    }
     if (step_ < options_.steps.size()) {
       Problem(why + " at step " + std::to_string(step_ + 1) + " of " +
               std::to_string(options_.steps.size()) + ", " +

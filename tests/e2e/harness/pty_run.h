@@ -70,7 +70,10 @@ struct RunResult {
   int termSignal = 0;
   bool timedOut = false;
   int stepsCompleted = 0;  // steps carried out before the program ended
-  std::string error;       // problems of the harness itself (exec failed, ...)
+  // What went wrong around the program: it could not be started, a step was
+  // still unfinished when it ended or timed out, a WriteFile failed. "" if
+  // nothing.
+  std::string error;
   std::string raw;         // every byte the program wrote to the terminal
   int bells = 0;
   int cursorRow = 0, cursorCol = 0;       // 0-based, after the run

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <utility>
+
 namespace e2e {
 namespace {
 
@@ -143,16 +145,17 @@ std::vector<std::vector<Cell>> VirtualTerminal::Cells() const {
       VTermScreenCell vc{};
       vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc);
       Cell& cell = line[static_cast<size_t>(c)];
-      cell.chars.clear();
+      std::u32string chars;
       if (vc.chars[0] == 0xFFFFFFFFu) {
         // right half of a wide glyph: no character of its own
       } else if (vc.chars[0] == 0) {
-        cell.chars = U" ";
+        chars.assign(1, U' ');
       } else {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i] != 0; ++i) {
-          cell.chars.push_back(static_cast<char32_t>(vc.chars[i]));
+          chars.push_back(static_cast<char32_t>(vc.chars[i]));
         }
       }
+      cell.chars = std::move(chars);
       cell.fg = PcColourOf(state_, vc.fg, true);
       cell.bg = PcColourOf(state_, vc.bg, false);
       cell.blink = vc.attrs.blink != 0;

@@ -1,3 +1,65 @@
 #include "config/read_settings.h"
 
-void ReadSettings() {}
+#include "config/config_line_reader.h"
+#include "config/setting_line.h"
+#include "config/settings.h"
+#include "files/text_input.h"
+#include "run/context.h"
+#include "run/end_program.h"
+
+namespace {
+
+struct RequiredValue {
+  const char* name;  // as the missing-keyword message names it
+  ShortText Settings::*field;
+};
+
+// Tested after the whole file, in this order; only the first missing one is
+// reported.
+constexpr RequiredValue kRequiredValues[] = {
+    {"LOGFILE", &Settings::LogFile},         {"OUTPUT", &Settings::OutputFile},
+    {"LOADMAX", &Settings::LoadCommand},     {"BATCH", &Settings::BatchFile},
+    {"MODEMSTRING", &Settings::ModemString}, {"AREACODE", &Settings::AreaCode},
+    {"USERBBS", &Settings::UserFile},
+};
+
+void EmptyTextSettings() {
+  Settings& settings = program.settings;
+  settings.LogFile.Clear();
+  settings.OutputFile.Clear();
+  settings.LoadCommand.Clear();
+  settings.ModemString.Clear();
+  settings.AreaCode.Clear();
+  settings.UserFile.Clear();
+  settings.BatchFile.Clear();
+}
+
+}  // namespace
+
+void ReadSettings() {
+  const char* path = program.configArgument;
+  if (path == nullptr) {
+    FailAndExit({"No config file path/name entered on command line!"}, exit_code::kNoArgument, Bell::Sound);
+  }
+
+  TextInput input;
+  if (!OpenTextInput(input, path)) {
+    FailAndExit({"Cannot open ", path, " from command line!"}, exit_code::kCannotOpen, Bell::Sound);
+  }
+  EmptyTextSettings();
+
+  // The end test comes after each line, so an empty file is one empty line.
+  ShortText line;
+  do {
+    ReadConfigLine(input, line);
+    // Only a ";" in the very first column makes a comment.
+    if (!line.Empty() && line.At(1) != ';') TakeSettingLine(line);
+  } while (!ConfigInputEnded(input));
+  CloseTextInput(input);
+
+  for (const RequiredValue& required : kRequiredValues) {
+    if ((program.settings.*required.field).Empty()) {
+      FailAndExit({"No ", required.name, " keyword in the logfile!"}, exit_code::kFailure, Bell::Sound);
+    }
+  }
+}

@@ -9,4 +9,7 @@ struct MatchedUser {
   ShortText Alias;
   ShortText Phone;  // normalised
   ShortText Password;
+  // Name, as its record held it (before its spaces became ";"), is made only
+  // of bytes that are safe on the BBS command line; see safe_login_text.h.
+  bool NameIsSafe = false;
 };

@@ -1,3 +1,30 @@
 #include "autologin/write_login_batch.h"
 
-void WriteLoginBatch() {}
+#include "autologin/login_parameter.h"
+#include "files/text_output.h"
+#include "run/context.h"
+#include "run/end_program.h"
+
+void WriteLoginBatch() {
+  Settings& settings = program.settings;
+  const ShortText parameter = LoginParameter(program.matchedUser, settings.AllowPassword);
+
+  // With passwords allowed the line may hold one in the clear: owner only.
+  const Access access = settings.AllowPassword ? Access::OwnerOnly : Access::Shared;
+  TextOutput batch;
+  if (!CreateTextOutput(batch, settings.BatchFile, access)) {
+    FailAndExit({"Cannot open ", settings.BatchFile, " for output!"}, exit_code::kFailure, Bell::Sound);
+  }
+  // The file is emptied before the command is examined, so a command without
+  // a switch leaves an empty batch file.
+  const int firstDash = Position("-", settings.LoadCommand);
+  if (firstDash == 0) {
+    FailAndExit({"Something weird about LOADMAX string in config file! No -parameters!"}, exit_code::kFailure,
+                Bell::Sound);
+  }
+  settings.LoadCommand.Insert(parameter, firstDash);
+
+  const bool written = WriteOutputText(batch, settings.LoadCommand) && WriteOutputLineEnd(batch);
+  const bool closed = CloseTextOutput(batch);
+  if (!written || !closed) FailAndExit({"Could not write to BATCH file!"}, exit_code::kFailure, Bell::Sound);
+}

@@ -51,7 +51,11 @@ bool CreateTextOutput(TextOutput& output, const ShortText& name, Access access) 
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) return false;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (access == Access::OwnerOnly && fchmod(fd, 0600) != 0) {
+  // An existing file keeps its mode on open; narrow it before anything is
+  // written. A device (such as /dev/null) is left as it is.
+  struct stat status;
+  if (access == Access::OwnerOnly && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      fchmod(fd, 0600) != 0) {
     close(fd);
     return false;
   }

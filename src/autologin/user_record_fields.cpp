@@ -1,0 +1,61 @@
+#include "autologin/user_record_fields.h"
+
+#include <cstring>
+
+namespace {
+
+// Offsets and lengths within the record.
+constexpr int kNameOffset = 0, kNameLength = 31;
+constexpr int kLocationOffset = 36, kLocationLength = 25;
+constexpr int kAliasOffset = 72, kAliasLength = 21;
+constexpr int kPhoneOffset = 93, kPhoneLength = 15;
+constexpr int kPasswordOffset = 112, kPasswordLength = 16;
+
+int LengthBeforeNul(const unsigned char* bytes, int count) {
+  const void* nul = std::memchr(bytes, 0, static_cast<std::size_t>(count));
+  return nul == nullptr ? count : static_cast<int>(static_cast<const unsigned char*>(nul) - bytes);
+}
+
+// Only the space counts; a TAB or a NUL stays.
+int LengthWithoutTrailingSpaces(const unsigned char* bytes, int count) {
+  while (count > 0 && bytes[count - 1] == ' ') --count;
+  return count;
+}
+
+ShortText Field(const unsigned char* bytes, int length) {
+  return ShortText(bytes, static_cast<std::size_t>(length));
+}
+
+bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+}  // namespace
+
+MatchedUser TakeUserFields(const unsigned char* record) {
+  MatchedUser fields;
+  // Name: the spaces go from the end of all 31 bytes first, so spaces in front
+  // of its NUL stay.
+  const unsigned char* name = record + kNameOffset;
+  fields.Name = Field(name, LengthBeforeNul(name, LengthWithoutTrailingSpaces(name, kNameLength)));
+  fields.Location = Field(record + kLocationOffset, kLocationLength);
+  fields.Alias = Field(record + kAliasOffset, LengthBeforeNul(record + kAliasOffset, kAliasLength));
+  fields.Phone = Field(record + kPhoneOffset, LengthBeforeNul(record + kPhoneOffset, kPhoneLength));
+  // Password: the cut comes first, so spaces in front of its NUL go.
+  const unsigned char* password = record + kPasswordOffset;
+  fields.Password = Field(password, LengthWithoutTrailingSpaces(password, LengthBeforeNul(password, kPasswordLength)));
+  return fields;
+}
+
+bool PhoneMayMatch(const unsigned char* record, const ShortText& number) {
+  const unsigned char* phone = record + kPhoneOffset;
+  int at = 0;  // a plain loop: cheaper than memchr on so few bytes
+  while (at < kPhoneLength && phone[at] != 0) ++at;
+  // Compare the digits from the end backwards, skipping everything else.
+  for (int wanted = number.Length(); wanted > 0; --wanted) {
+    do {
+      if (at == 0) return false;
+      --at;
+    } while (!IsDigit(phone[at]));
+    if (phone[at] != number.At(wanted)) return false;
+  }
+  return true;
+}

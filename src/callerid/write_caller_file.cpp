@@ -1,3 +1,17 @@
 #include "callerid/write_caller_file.h"
 
-void WriteCallerFile() {}
+#include "files/text_output.h"
+#include "run/context.h"
+#include "run/end_program.h"
+
+void WriteCallerFile() {
+  TextOutput output;
+  if (!CreateTextOutput(output, program.settings.OutputFile, Access::Shared)) {
+    FailAndExit({"Could not write to OUTPUT file: ", program.settings.OutputFile}, exit_code::kFailure, Bell::Sound);
+  }
+  // A failed write or close is let pass: the number has been shown, and the
+  // run goes on to the login.
+  WriteOutputText(output, program.CallerNumber);
+  WriteOutputLineEnd(output);
+  CloseTextOutput(output);
+}

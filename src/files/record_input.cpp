@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "files/resolve_path.h"
 
 namespace {
-std::int64_t g_failingOffset = -1;
-}
+// The bytes the test seam makes unreadable; none while g_failFirst is negative.
+std::int64_t g_failFirst = -1;
+std::int64_t g_failLast = -1;
+}  // namespace
 
 bool OpenRecordInput(RecordInput& input, const ShortText& name) {
   const std::string path = ResolvePath(name.View());
@@ -35,11 +38,15 @@ bool RecordInputSize(const RecordInput& input, std::int64_t& size) {
   return true;
 }
 
+bool SeekRecordInput(const RecordInput& input, std::int64_t offset) {
+  return lseek(input.fd, offset, SEEK_SET) >= 0;
+}
+
 long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count) {
   if (offset < 0 || count < 0) return -1;
-  if (g_failingOffset >= 0 && offset + count > g_failingOffset) {
-    if (offset >= g_failingOffset) return -1;
-    count = static_cast<long>(g_failingOffset - offset);
+  if (g_failFirst >= 0 && offset <= g_failLast && offset + count > g_failFirst) {
+    if (offset >= g_failFirst) return -1;
+    count = static_cast<long>(g_failFirst - offset);
   }
   char* into = static_cast<char*>(bytes);
   long total = 0;
@@ -60,4 +67,11 @@ void CloseRecordInput(RecordInput& input) {
   input.fd = -1;
 }
 
-void FailRecordReadsAtForTest(std::int64_t offset) { g_failingOffset = offset; }
+void FailRecordReadsForTest(std::int64_t first, std::int64_t last) {
+  g_failFirst = first;
+  g_failLast = last;
+}
+
+void FailRecordReadsAtForTest(std::int64_t offset) {
+  FailRecordReadsForTest(offset, std::numeric_limits<std::int64_t>::max());
+}

@@ -16,11 +16,19 @@ struct RecordInput {
 bool OpenRecordInput(RecordInput& input, const ShortText& name);
 // The file's length in bytes; false when it cannot be told.
 bool RecordInputSize(const RecordInput& input, std::int64_t& size);
+// Makes offset the place of the next read, as lseek does: false for a negative
+// offset (or a device that cannot be positioned); the end of the file and
+// beyond are places like any other.
+bool SeekRecordInput(const RecordInput& input, std::int64_t offset);
 // Reads up to count bytes from offset; gives the number read (0 at the end of
 // the file), or -1 when the read failed or the offset is negative.
 long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count);
 void CloseRecordInput(RecordInput& input);
 
-// Test seam: from now on every read reaching offset stops short in front of it,
-// and a read starting there fails. A negative offset turns this off.
+// Test seams. From now on the bytes first to last (inclusive) cannot be read: a
+// read starting among them fails, and one reaching them from below stops short
+// in front of them; bytes above last read as usual. A negative first turns this
+// off.
+void FailRecordReadsForTest(std::int64_t first, std::int64_t last);
+// Every byte from offset on cannot be read, as if the file were cut short there.
 void FailRecordReadsAtForTest(std::int64_t offset);

@@ -1,0 +1,106 @@
+// The scan phase as the console shows it, its failures included.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "callerid/scan_mailer_log.h"
+#include "console/console.h"
+#include "files/record_input.h"
+#include "run/context.h"
+
+namespace {
+
+const std::string kIntro = "Reading log file to extract Caller-id info\r\n";
+const std::string kWorkedExample =
+    "12:00:00 Waiting for call\r\n12:00:05 RING\r\n12:00:06 nmbr = 5551234\r\n12:00:09 CONNECT 2400\r\n";
+
+class ScanMailerLogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolva-phase-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    consolePath_ = directory_ + "/console";
+    console_ = open(consolePath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(console_, 0);
+    PrepareConsoleOn(console_, ConsoleKind::Plain, 80);
+    program.settings.LogFile = ShortText(directory_ + "/MAILER.LOG");
+    program.settings.ModemString = "NMBR =";
+    program.CallerNumber = "left over";
+  }
+  void TearDown() override {
+    FailRecordReadsForTest(-1, -1);
+    close(console_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  void WriteLog(const std::string& bytes) {
+    std::ofstream(directory_ + "/mailer.log", std::ios::binary) << bytes;
+  }
+  std::string ConsoleText() const {
+    std::ifstream in(consolePath_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::string directory_, consolePath_;
+  int console_ = -1;
+};
+
+TEST_F(ScanMailerLogTest, ShowsTheWorkedExamplesNumberAndSetsTheColourBack) {
+  WriteLog(kWorkedExample);
+  ScanMailerLog();
+  EXPECT_EQ(program.CallerNumber, ShortText("555-1234"));
+  EXPECT_EQ(ConsoleText(), kIntro + "Filesize is 90 bytes\r\n\r\nThe caller's phone number is: 555-1234\r\n");
+  EXPECT_EQ(CurrentAttribute().foreground, 7);
+}
+
+TEST_F(ScanMailerLogTest, WritesNothingAfterTheEmptyLineWhenNoNumberIsFound) {
+  WriteLog("12:00:05 RING\r\n12:00:09 CONNECT 2400\r\n");
+  ScanMailerLog();
+  EXPECT_TRUE(program.CallerNumber.Empty());
+  EXPECT_EQ(ConsoleText(), kIntro + "Filesize is 38 bytes\r\n\r\n");
+}
+
+TEST_F(ScanMailerLogTest, FailsWithoutTheBell) {
+  const std::string noCr(1000, 'x');
+  const struct {
+    const char* name;
+    std::optional<std::string> log;  // none: no log file at all
+    std::int64_t unreadable;  // an offset that cannot be read, or -1
+    std::string shown;
+    int code;
+  } cases[] = {
+      {"missing log", std::nullopt, -1, kIntro + "Unable to open log file!\r\n", 2},
+      {"empty log", "", -1, kIntro + "Filesize is 0 bytes\r\n\r\nError finding end of file!\r\n", 3},
+      {"one-byte log", "\r", -1, kIntro + "Filesize is 1 bytes\r\n\r\nError finding end of file!\r\n", 3},
+      {"read failing at offset 500", noCr, 500, kIntro + "Filesize is 1000 bytes\r\n\r\ncan't seek 499\r\n", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(directory_ + "/mailer.log");
+    if (c.log) WriteLog(*c.log);
+    ASSERT_EQ(ftruncate(console_, 0), 0);
+    ASSERT_EQ(lseek(console_, 0, SEEK_SET), 0);
+    FailRecordReadsForTest(c.unreadable, c.unreadable);
+    EXPECT_EXIT(ScanMailerLog(), testing::ExitedWithCode(c.code), "");
+    FailRecordReadsForTest(-1, -1);
+    EXPECT_EQ(ConsoleText(), c.shown);
+  }
+}
+
+TEST_F(ScanMailerLogTest, ADirectoryIsNoLog) {
+  std::filesystem::create_directory(directory_ + "/mailer.log");
+  EXPECT_EXIT(ScanMailerLog(), testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ConsoleText(), kIntro + "Unable to open log file!\r\n");
+}
+
+}  // namespace

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMessageRow = 9;  // below the banner's empty line
 const std::string kBannerEnd = "Version: 1.03";
+// The banner's last bytes, its empty line included: once they are out, the run
+// is at the configuration file.
+const std::string kBannerDone = kBannerEnd + "\r\n\r\n";
 
 // Everything the run wrote to the terminal after the banner's last text.
 std::string AfterBanner(const e2e::RunResult& result) {
@@ -72,7 +75,7 @@ TEST(ConfigRun, InterruptKeyWhileTheOpenWaitsFollowsTheMessage) {
   options.argv = {TOLVA_BINARY, "tolva.cfg"};
   options.cwd = dir.Path();
   options.steps = {
-      e2e::WaitFor(kBannerEnd),
+      e2e::WaitFor(kBannerDone),
       e2e::SendSignal(SIGINT),
       e2e::WriteTo(fifo, "OUTPUT caller.txt\r\nLOADMAX max -w\r\nBATCH login.sh\r\n"
                          "MODEMSTRING NMBR = \r\nAREACODE 604\r\nUSERBBS user.bbs\r\n"),
@@ -96,7 +99,7 @@ TEST(ConfigRun, TerminationWhileTheOpenWaitsEndsSilently) {
   e2e::RunOptions options;
   options.argv = {TOLVA_BINARY, "tolva.cfg"};
   options.cwd = dir.Path();
-  options.steps = {e2e::WaitFor(kBannerEnd), e2e::SendSignal(SIGTERM)};
+  options.steps = {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGTERM)};
   const e2e::RunResult result = e2e::RunInPty(options);
 
   ASSERT_EQ(result.exitCode, 255) << result.Dump();

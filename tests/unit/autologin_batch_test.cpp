@@ -46,7 +46,7 @@ const BatchCase kBatchCases[] = {
 // Test names and messages show the case by its title.
 void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.title; }
 
-class Batch : public AutologinTest, public ::testing::WithParamInterface<BatchCase> {};
+class Batch : public PhaseTest, public ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(Batch, WritesTheLine) {
   const BatchCase& c = GetParam();
@@ -60,7 +60,7 @@ TEST_P(Batch, WritesTheLine) {
 
   WriteLoginBatch();
 
-  EXPECT_EQ(ReadFile(Path("login.bat")), c.line + "\r\n");
+  EXPECT_EQ(ReadBytes(Path("login.bat")), c.line + "\r\n");
   EXPECT_EQ(program.settings.LoadCommand.View(), c.line);
   EXPECT_EQ(ConsoleText(), "");
 }
@@ -99,7 +99,7 @@ const SafetyCase kSafetyCases[] = {
 // Test names and messages show the case by its title.
 void PrintTo(const SafetyCase& c, std::ostream* out) { *out << c.title; }
 
-class Safety : public AutologinTest, public ::testing::WithParamInterface<SafetyCase> {};
+class Safety : public PhaseTest, public ::testing::WithParamInterface<SafetyCase> {};
 
 TEST_P(Safety, OnlySafeBytesReachTheLine) {
   const SafetyCase& c = GetParam();
@@ -114,7 +114,7 @@ TEST_P(Safety, OnlySafeBytesReachTheLine) {
   FindCaller();
   WriteLoginBatch();
 
-  EXPECT_EQ(ReadFile(Path("login.bat")), "BBSRUN.EXE " + c.login + "-W\r\n");
+  EXPECT_EQ(ReadBytes(Path("login.bat")), "BBSRUN.EXE " + c.login + "-W\r\n");
   // The match is shown as ever.
   EXPECT_EQ(ConsoleText().substr(0, 6), "Name: ");
 }
@@ -122,7 +122,7 @@ TEST_P(Safety, OnlySafeBytesReachTheLine) {
 INSTANTIATE_TEST_SUITE_P(LoginBatch, Safety, ::testing::ValuesIn(kSafetyCases),
                          [](const auto& param) { return std::string(param.param.title); });
 
-using BatchFileMode = AutologinTest;
+using BatchFileMode = PhaseTest;
 
 TEST_F(BatchFileMode, OwnerOnlyWhenPasswordsAllowed) {
   struct Case {
@@ -147,11 +147,11 @@ TEST_F(BatchFileMode, OwnerOnlyWhenPasswordsAllowed) {
     struct stat status {};
     ASSERT_EQ(stat(Path("login.bat").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_EQ(ReadFile(Path("login.bat")), "BBSRUN.EXE -j -W\r\n");
+    EXPECT_EQ(ReadBytes(Path("login.bat")), "BBSRUN.EXE -j -W\r\n");
   }
 }
 
-using BatchFailure = AutologinTest;
+using BatchFailure = PhaseTest;
 
 TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
   struct Case {
@@ -181,7 +181,7 @@ TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
     EXPECT_EXIT(WriteLoginBatch(), ::testing::ExitedWithCode(3), "");
 
     EXPECT_EQ(ConsoleText(), "\a" + c.message + "\r\n");
-    EXPECT_EQ(ReadFile(Path("login.bat")), c.batchLeftEmpty ? "" : "old line\r\n");
+    EXPECT_EQ(ReadBytes(Path("login.bat")), c.batchLeftEmpty ? "" : "old line\r\n");
   }
 }
 

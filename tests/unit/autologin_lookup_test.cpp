@@ -119,7 +119,7 @@ const LookupCase kCases[] = {
 // Test names and messages show the case by its title.
 void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.title; }
 
-class Lookup : public AutologinTest, public ::testing::WithParamInterface<LookupCase> {};
+class Lookup : public PhaseTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(Lookup, MatchesFieldsAndConsole) {
   const LookupCase& c = GetParam();
@@ -144,7 +144,7 @@ TEST_P(Lookup, MatchesFieldsAndConsole) {
 INSTANTIATE_TEST_SUITE_P(UserFile, Lookup, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.title); });
 
-using LookupWithoutFile = AutologinTest;
+using LookupWithoutFile = PhaseTest;
 
 TEST_F(LookupWithoutFile, UnavailableTouchesNoFile) {
   program.settings.AreaCode = "604";

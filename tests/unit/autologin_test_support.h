@@ -1,23 +1,12 @@
-// Fixtures for the auto-login unit tests: a fresh temporary directory, the
-// console pointed at a file in it, the program-wide state reset, and 240-byte
-// user records built from their fields.
+// Fixtures for the auto-login unit tests: 240-byte user records built from
+// their fields, over the shared phase fixture.
 #pragma once
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "files/record_input.h"
-#include "run/context.h"
+#include "support/phase_test.h"
 
 namespace autologin_test {
 
@@ -48,39 +37,7 @@ inline std::string UserFile(const std::vector<UserFields>& users) {
   return bytes;
 }
 
-class AutologinTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolva-autologin-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    consoleFd_ = open(Path("console.out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND, 0600);
-    ASSERT_GE(consoleFd_, 0);
-    PrepareConsoleOn(consoleFd_, ConsoleKind::Plain, 80);
-    program = ProgramContext{};
-    FailRecordReadsAtForTest(-1);
-  }
-  void TearDown() override {
-    FailRecordReadsAtForTest(-1);
-    close(consoleFd_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Starts the console's file afresh (it is opened for appending).
-  void EmptyConsole() const { ASSERT_EQ(ftruncate(consoleFd_, 0), 0); }
-  // Everything the console wrote, also what a death test's child wrote.
-  std::string ConsoleText() const { return ReadFile(Path("console.out")); }
-
-  std::string dir_;
-  int consoleFd_ = -1;
-};
+using tolva_test::PhaseTest;
+using tolva_test::ReadBytes;
 
 }  // namespace autologin_test

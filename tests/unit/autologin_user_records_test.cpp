@@ -29,7 +29,7 @@ long RecordNumber(const unsigned char* record) {
   return k;
 }
 
-using UserRecordChunks = AutologinTest;
+using UserRecordChunks = PhaseTest;
 
 TEST_F(UserRecordChunks, SameRecordsAsOneAtATime) {
   constexpr long kChunk = kUserRecordsPerChunk;

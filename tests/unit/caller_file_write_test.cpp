@@ -1,43 +1,16 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "callerid/write_caller_file.h"
-#include "console/console.h"
 #include "run/context.h"
+#include "support/phase_test.h"
 
 namespace {
 
-class WriteCallerFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolva-caller-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    consolePath_ = directory_ + "/console";
-    console_ = open(consolePath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(console_, 0);
-    PrepareConsoleOn(console_, ConsoleKind::Plain, 80);
-  }
-  void TearDown() override {
-    close(console_);
-    std::filesystem::remove_all(directory_);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::string directory_, consolePath_;
-  int console_ = -1;
-};
+using tolva_test::ReadBytes;
+using WriteCallerFileTest = tolva_test::PhaseTest;
 
 TEST_F(WriteCallerFileTest, ReplacesTheFileWithTheNumberAndCrLf) {
   const struct {
@@ -51,32 +24,32 @@ TEST_F(WriteCallerFileTest, ReplacesTheFileWithTheNumberAndCrLf) {
       {std::string(252, '9'), 254},
   };
   // The value names the file in upper case; the lower-case file is the one replaced.
-  const std::string path = directory_ + "/caller.txt";
-  program.settings.OutputFile = ShortText(directory_ + "/CALLER.TXT");
+  const std::string path = Path("caller.txt");
+  program.settings.OutputFile = ShortText(Path("CALLER.TXT"));
   for (const auto& c : cases) {
-    std::ofstream(path, std::ios::binary) << std::string(300, 'o') << "\r\n";
+    tolva_test::WriteBytes(path, std::string(300, 'o') + "\r\n");
     program.CallerNumber = ShortText(c.number);
     WriteCallerFile();
-    const std::string written = Read(path);
+    const std::string written = ReadBytes(path);
     EXPECT_EQ(written, c.number + "\r\n");
     EXPECT_EQ(written.size(), c.size);
   }
-  EXPECT_FALSE(std::filesystem::exists(directory_ + "/CALLER.TXT"));
-  EXPECT_EQ(Read(consolePath_), "");
+  EXPECT_FALSE(std::filesystem::exists(Path("CALLER.TXT")));
+  EXPECT_EQ(ConsoleText(), "");
 }
 
 TEST_F(WriteCallerFileTest, AFileThatCannotBeMadeEndsTheRunWithTheBell) {
-  program.settings.OutputFile = ShortText(directory_ + "/MISSING/CALLER.TXT");
+  program.settings.OutputFile = ShortText(Path("MISSING/CALLER.TXT"));
   program.CallerNumber = "555-1234";
   EXPECT_EXIT(WriteCallerFile(), testing::ExitedWithCode(3), "");
-  EXPECT_EQ(Read(consolePath_), "\aCould not write to OUTPUT file: " + directory_ + "/MISSING/CALLER.TXT\r\n");
+  EXPECT_EQ(ConsoleText(), "\aCould not write to OUTPUT file: " + dir_ + "/MISSING/CALLER.TXT\r\n");
 }
 
 TEST_F(WriteCallerFileTest, AFailedWriteIsLetPass) {
   program.settings.OutputFile = "/DEV/FULL";
   program.CallerNumber = "555-1234";
   WriteCallerFile();
-  EXPECT_EQ(Read(consolePath_), "");
+  EXPECT_EQ(ConsoleText(), "");
 }
 
 }  // namespace

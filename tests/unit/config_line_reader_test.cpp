@@ -3,33 +3,18 @@
 #include "config/config_line_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "files/text_input.h"
+#include "support/phase_test.h"
 
 namespace {
 
-class ConfigLines : public ::testing::Test {
+class ConfigLines : public tolva_test::TempDirTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tolva-config-lines-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Write(const std::string& bytes) {
-    const std::string path = dir_ + "/tolva.cfg";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path;
-  }
+  std::string Write(const std::string& bytes) const { return WriteFile("tolva.cfg", bytes); }
 
   // Every line the reader gives, asking for the end after each one.
   static std::vector<std::string> ReadAll(const std::string& path) {
@@ -45,8 +30,6 @@ class ConfigLines : public ::testing::Test {
     CloseTextInput(input);
     return lines;
   }
-
-  std::string dir_;
 };
 
 struct LineCase {
@@ -98,14 +81,14 @@ TEST_F(ConfigLines, ReadFailureAfterOpenEndsTheInputAsAtItsEnd) {
 TEST_F(ConfigLines, OpenRefusesADirectoryAndAMissingFile) {
   TextInput input;
   EXPECT_FALSE(OpenTextInput(input, dir_.c_str()));
-  EXPECT_FALSE(OpenTextInput(input, (dir_ + "/nosuch.cfg").c_str()));
+  EXPECT_FALSE(OpenTextInput(input, Path("nosuch.cfg").c_str()));
 }
 
 TEST_F(ConfigLines, NameIsUsedExactlyAsTyped) {
   Write("LOGFILE A\r\n");
   TextInput input;
-  EXPECT_FALSE(OpenTextInput(input, (dir_ + "/TOLVA.CFG").c_str()));
-  ASSERT_TRUE(OpenTextInput(input, (dir_ + "/tolva.cfg").c_str()));
+  EXPECT_FALSE(OpenTextInput(input, Path("TOLVA.CFG").c_str()));
+  ASSERT_TRUE(OpenTextInput(input, Path("tolva.cfg").c_str()));
   CloseTextInput(input);
 }
 

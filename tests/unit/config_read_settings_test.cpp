@@ -3,18 +3,15 @@
 
 #include "config/read_settings.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 
 #include "config/settings.h"
 #include "console/console.h"
 #include "run/context.h"
+#include "support/phase_test.h"
 
 namespace {
 
@@ -50,39 +47,15 @@ std::string Describe(const Settings& s) {
          " AllowPassword=" + (s.AllowPassword ? "1" : "0");
 }
 
-class ReadSettingsTest : public ::testing::Test {
+class ReadSettingsTest : public tolva_test::PhaseTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tolva-read-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    consolePath_ = dir_ + "/console.out";
-    consoleFd_ = open(consolePath_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(consoleFd_, 0);
-  }
-  void TearDown() override {
-    close(consoleFd_);
-    std::filesystem::remove_all(dir_);
-    program = ProgramContext{};
-  }
-
-  std::string WriteConfig(const std::string& bytes) {
-    const std::string path = dir_ + "/tolva.cfg";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path;
-  }
-
-  std::string Console() const {
-    std::ifstream in(consolePath_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string WriteConfig(const std::string& bytes) const { return WriteFile("tolva.cfg", bytes); }
 
   // Runs ReadSettings in a child process on the argument, with the console on
   // a file; the child must end with the code, having written the bell, the
   // message and a line end.
   void ExpectFailure(const char* argument, const std::string& message, int code, const char* name) {
-    ASSERT_EQ(ftruncate(consoleFd_, 0), 0);
-    ASSERT_EQ(lseek(consoleFd_, 0, SEEK_SET), 0);
+    ASSERT_NO_FATAL_FAILURE(EmptyConsole());
     EXPECT_EXIT(
         {
           program = ProgramContext{};
@@ -93,12 +66,8 @@ class ReadSettingsTest : public ::testing::Test {
         },
         ::testing::ExitedWithCode(code), "")
         << name;
-    EXPECT_EQ(Console(), "\a" + message + "\r\n") << name;
+    EXPECT_EQ(ConsoleText(), "\a" + message + "\r\n") << name;
   }
-
-  std::string dir_;
-  std::string consolePath_;
-  int consoleFd_ = -1;
 };
 
 struct ValueCase {
@@ -222,8 +191,8 @@ TEST_F(ReadSettingsTest, NoArgument) {
 
 TEST_F(ReadSettingsTest, AFileThatCannotBeOpenedIsNamedAsTyped) {
   WriteConfig(kBase);
-  const std::string wrongCase = dir_ + "/Tolva.cfg";
-  const std::string missing = dir_ + "/sub/nosuch.cfg";
+  const std::string wrongCase = Path("Tolva.cfg");
+  const std::string missing = Path("sub/nosuch.cfg");
   struct Case {
     const char* name;
     std::string argument;

@@ -12,38 +12,15 @@
 
 #include "console/attribute.h"
 #include "console/cp437.h"
+#include "support/phase_test.h"
 
 namespace {
 
-// The console writes into a temporary file; the test reads it back, also after
-// a death test's child has ended the run.
-class ConsoleOnFile : public ::testing::Test {
+// The console writes into a file in a temporary directory; the test reads it
+// back, also after a death test's child has ended the run.
+class ConsoleOnFile : public tolva_test::PhaseTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tolva-console-XXXXXX";
-    fd_ = mkstemp(name);
-    ASSERT_GE(fd_, 0);
-    path_ = name;
-  }
-  void TearDown() override {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  void Prepare(ConsoleKind kind, int columns = 80) { PrepareConsoleOn(fd_, kind, columns); }
-  std::string Written() const {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    off_t at = 0;
-    while ((got = pread(fd_, chunk, sizeof chunk, at)) > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(got));
-      at += got;
-    }
-    return bytes;
-  }
-
-  int fd_ = -1;
-  std::string path_;
+  void Prepare(ConsoleKind kind, int columns = 80) { PrepareConsoleOn(consoleFd_, kind, columns); }
 };
 
 TEST(Attribute, ColourRules) {
@@ -109,20 +86,20 @@ TEST(Cp437, GlyphsOfControlAndHighBytes) {
 TEST_F(ConsoleOnFile, HoldsBytesUntilALineEnd) {
   Prepare(ConsoleKind::Plain);
   WriteText(ShortText("abc"));
-  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(ConsoleText(), "");
   WriteLineEnd();
-  EXPECT_EQ(Written(), "abc\r\n");
+  EXPECT_EQ(ConsoleText(), "abc\r\n");
 }
 
 TEST_F(ConsoleOnFile, HeldBytesReachTheScreenBeforeAColourChangeAndAfter128Bytes) {
   Prepare(ConsoleKind::Terminal);
   WriteText(ShortText("x"));
   SetForeground(14);
-  EXPECT_EQ(Written(), "x");
+  EXPECT_EQ(ConsoleText(), "x");
   WriteText(ShortText(std::string(127, 'y')));
-  EXPECT_EQ(Written(), "x");
+  EXPECT_EQ(ConsoleText(), "x");
   WriteText(ShortText("y"));
-  EXPECT_EQ(Written(), "x\x1b[93;49;25m" + std::string(128, 'y'));
+  EXPECT_EQ(ConsoleText(), "x\x1b[93;49;25m" + std::string(128, 'y'));
 }
 
 TEST_F(ConsoleOnFile, PlainTextHasNoSequencesOrWraps) {
@@ -134,7 +111,7 @@ TEST_F(ConsoleOnFile, PlainTextHasNoSequencesOrWraps) {
   WriteText(static_cast<unsigned char>(27));
   SoundBell();
   WriteLineEnd();
-  EXPECT_EQ(Written(), "abcdef←\a\r\n");
+  EXPECT_EQ(ConsoleText(), "abcdef←\a\r\n");
 }
 
 TEST_F(ConsoleOnFile, TerminalClearUsesTheStartColours) {
@@ -142,7 +119,7 @@ TEST_F(ConsoleOnFile, TerminalClearUsesTheStartColours) {
   ClearConsole();
   SetBackground(1);
   ClearConsole();
-  EXPECT_EQ(Written(), "\x1b[39;49;25m\x1b[2J\x1b[H\x1b[39;44;25m\x1b[2J\x1b[H");
+  EXPECT_EQ(ConsoleText(), "\x1b[39;49;25m\x1b[2J\x1b[H\x1b[39;44;25m\x1b[2J\x1b[H");
 }
 
 TEST_F(ConsoleOnFile, AWriteThatFillsTheLastColumnWrapsAtOnce) {
@@ -154,7 +131,7 @@ TEST_F(ConsoleOnFile, AWriteThatFillsTheLastColumnWrapsAtOnce) {
   WriteLineEnd();
   const std::string clear = "\x1b[39;49;25m\x1b[2J\x1b[H";
   // The console's own CR LF after the fifth column, then the line end: an empty row.
-  EXPECT_EQ(Written(), clear + "12345\r\n\r\n123\r\n");
+  EXPECT_EQ(ConsoleText(), clear + "12345\r\n\r\n123\r\n");
 }
 
 TEST_F(ConsoleOnFile, BackspaceInTheFirstColumnStaysPut) {
@@ -163,14 +140,14 @@ TEST_F(ConsoleOnFile, BackspaceInTheFirstColumnStaysPut) {
   WriteText(ShortText("\bab\b\b\bc"));
   WriteLineEnd();
   const std::string clear = "\x1b[39;49;25m\x1b[2J\x1b[H";
-  EXPECT_EQ(Written(), clear + "ab\b\bc\r\n");
+  EXPECT_EQ(ConsoleText(), clear + "ab\b\bc\r\n");
 }
 
 TEST_F(ConsoleOnFile, EscapeFromDataIsShownAsAGlyph) {
   Prepare(ConsoleKind::Terminal);
   WriteText(ShortText("\x1b[2J\x9b"));
   WriteLineEnd();
-  EXPECT_EQ(Written(), "←[2J¢\r\n");
+  EXPECT_EQ(ConsoleText(), "←[2J¢\r\n");
 }
 
 TEST_F(ConsoleOnFile, ColourSequenceOnlyWhenTheAttributeChanges) {
@@ -181,7 +158,7 @@ TEST_F(ConsoleOnFile, ColourSequenceOnlyWhenTheAttributeChanges) {
   WriteText(ShortText("b"));
   SetBackground(0);
   WriteLineEnd();  // the scrolled-in row takes the new colours
-  EXPECT_EQ(Written(), "\x1b[37;49;25ma" "b" "\r\x1b[37;40;25m\n");
+  EXPECT_EQ(ConsoleText(), "\x1b[37;49;25ma" "b" "\r\x1b[37;40;25m\n");
 }
 
 TEST_F(ConsoleOnFile, WriteNumber) {
@@ -190,7 +167,7 @@ TEST_F(ConsoleOnFile, WriteNumber) {
   WriteText(ShortText(" "));
   WriteNumber(5368709120LL);
   WriteLineEnd();
-  EXPECT_EQ(Written(), "-499 5368709120\r\n");
+  EXPECT_EQ(ConsoleText(), "-499 5368709120\r\n");
 }
 
 using ConsoleBreak = ConsoleOnFile;
@@ -206,7 +183,7 @@ TEST_F(ConsoleBreak, PendingInterruptCutsALongLineAfter128Bytes) {
         EndConsoleAndExit(3);
       },
       ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(Written(), std::string(128, 'm') + "^C\r\n");
+  EXPECT_EQ(ConsoleText(), std::string(128, 'm') + "^C\r\n");
 }
 
 TEST_F(ConsoleBreak, PendingInterruptLetsAShortLineShowWholeFirst) {
@@ -220,7 +197,7 @@ TEST_F(ConsoleBreak, PendingInterruptLetsAShortLineShowWholeFirst) {
         EndConsoleAndExit(2);
       },
       ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(Written(), "Unable to open log file!\r\n^C\r\n");
+  EXPECT_EQ(ConsoleText(), "Unable to open log file!\r\n^C\r\n");
 }
 
 TEST_F(ConsoleBreak, InterruptWithNothingMoreWrittenEndsWith255) {
@@ -233,7 +210,7 @@ TEST_F(ConsoleBreak, InterruptWithNothingMoreWrittenEndsWith255) {
         EndConsoleAndExit(0);
       },
       ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(Written(), "\x1b[37;40;25m^C\r\n");
+  EXPECT_EQ(ConsoleText(), "\x1b[37;40;25m^C\r\n");
 }
 
 TEST_F(ConsoleBreak, NoInterruptKeepsTheCode) {
@@ -244,7 +221,7 @@ TEST_F(ConsoleBreak, NoInterruptKeepsTheCode) {
         EndConsoleAndExit(4);
       },
       ::testing::ExitedWithCode(4), "");
-  EXPECT_EQ(Written(), "held");
+  EXPECT_EQ(ConsoleText(), "held");
 }
 
 }  // namespace

@@ -11,32 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "files/record_input.h"
+#include "support/phase_test.h"
 
 namespace {
 
-class RecordInputTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolva-records-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    FailRecordReadsForTest(-1, -1);
-    std::filesystem::remove_all(directory_);
-  }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  std::string directory_;
-};
+using RecordInputTest = tolva_test::TempDirTest;
 
 TEST_F(RecordInputTest, OpensForReadingOnlySoAReadOnlyFileWillDo) {
-  const std::string path = Write("log", "0123456789");
+  const std::string path = WriteFile("log", "0123456789");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   RecordInput input;
   ASSERT_TRUE(OpenRecordInput(input, ShortText(path)));
@@ -48,17 +30,17 @@ TEST_F(RecordInputTest, OpensForReadingOnlySoAReadOnlyFileWillDo) {
 }
 
 TEST_F(RecordInputTest, OpensOnlyRegularFilesAndCharacterDevices) {
-  std::filesystem::create_directory(directory_ + "/folder");
-  ASSERT_EQ(mkfifo((directory_ + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   const struct {
     std::string path;
     bool opens;
   } cases[] = {
-      {Write("plain", "x"), true},
+      {WriteFile("plain", "x"), true},
       {"/dev/null", true},
-      {directory_ + "/folder", false},
-      {directory_ + "/pipe", false},  // seen at once, not waited on
-      {directory_ + "/missing", false},
+      {Path("folder"), false},
+      {Path("pipe"), false},  // seen at once, not waited on
+      {Path("missing"), false},
   };
   for (const auto& c : cases) {
     RecordInput input;
@@ -68,7 +50,7 @@ TEST_F(RecordInputTest, OpensOnlyRegularFilesAndCharacterDevices) {
 }
 
 TEST_F(RecordInputTest, SizesAndOffsetsBeyondFourGibibytes) {
-  const std::string path = directory_ + "/sparse";
+  const std::string path = Path("sparse");
   const std::int64_t tailAt = (std::int64_t{5} << 30) - 3;
   {
     std::ofstream out(path, std::ios::binary);
@@ -89,7 +71,7 @@ TEST_F(RecordInputTest, SizesAndOffsetsBeyondFourGibibytes) {
 
 TEST_F(RecordInputTest, ReadsAndPositionsByOffset) {
   RecordInput input;
-  ASSERT_TRUE(OpenRecordInput(input, ShortText(Write("log", "0123456789"))));
+  ASSERT_TRUE(OpenRecordInput(input, ShortText(WriteFile("log", "0123456789"))));
   const struct {
     std::int64_t offset;
     long count, got;
@@ -113,7 +95,7 @@ TEST_F(RecordInputTest, ReadsAndPositionsByOffset) {
 
 TEST_F(RecordInputTest, TheTestSeamMakesChosenBytesUnreadable) {
   RecordInput input;
-  ASSERT_TRUE(OpenRecordInput(input, ShortText(Write("log", std::string(100, 'x')))));
+  ASSERT_TRUE(OpenRecordInput(input, ShortText(WriteFile("log", std::string(100, 'x')))));
   constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
   const struct {
     std::int64_t first, last, offset;

@@ -1,29 +1,23 @@
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "files/resolve_path.h"
+#include "support/phase_test.h"
 
 namespace {
 
-class ResolvePathTest : public testing::Test {
+class ResolvePathTest : public tolva_test::TempDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolva-resolve-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    TempDirTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* name : {"Logs/today.log", "Logs/Mixed.Log", "twins/a.log", "twins/A.log"}) {
-      std::filesystem::create_directories(std::filesystem::path(directory_ + "/" + name).parent_path());
-      std::ofstream(directory_ + "/" + name) << name;
+      std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+      WriteFile(name, name);
     }
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string directory_;
 };
 
 TEST_F(ResolvePathTest, MatchesEachMissingComponentWithoutRegardToCase) {
@@ -39,13 +33,13 @@ TEST_F(ResolvePathTest, MatchesEachMissingComponentWithoutRegardToCase) {
       {"/LOGS/./TODAY.LOG", "/Logs/./today.log"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ResolvePath(directory_ + c.name), directory_ + c.resolved) << c.name;
+    EXPECT_EQ(ResolvePath(dir_ + c.name), dir_ + c.resolved) << c.name;
   }
 }
 
 TEST_F(ResolvePathTest, ARelativeNameStartsAtTheWorkingDirectory) {
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(directory_);
+  std::filesystem::current_path(dir_);
   EXPECT_EQ(ResolvePath("LOGS/TODAY.LOG"), "Logs/today.log");
   std::filesystem::current_path(before);
 }

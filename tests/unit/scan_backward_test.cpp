@@ -2,13 +2,10 @@
 // same log: one step per byte, each byte but LF put in front of the line being
 // assembled, a line stored and searched at each CR.
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -20,6 +17,7 @@
 #include "callerid/caller_number.h"
 #include "console/console.h"
 #include "files/record_input.h"
+#include "support/phase_test.h"
 #include "text/upper_text.h"
 
 namespace {
@@ -63,26 +61,10 @@ Outcome PlainScan(const std::string& log, const std::string& modemString, std::i
   return {true, std::string(callerNumber.View()), scanPosition};
 }
 
-class BackwardScanTest : public testing::Test {
+// The console writes plain text into a file: no key is ever waiting.
+class BackwardScanTest : public tolva_test::PhaseTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolva-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    nullConsole_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    PrepareConsoleOn(nullConsole_, ConsoleKind::Plain, 80);  // no key is ever waiting
-  }
-  void TearDown() override {
-    FailRecordReadsForTest(kNoFailure, kNoFailure);
-    close(nullConsole_);
-    std::filesystem::remove_all(directory_);
-  }
-
-  std::string WriteLog(const std::string& bytes) {
-    const std::string path = directory_ + "/log" + std::to_string(logs_++);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string WriteLog(const std::string& bytes) { return WriteFile("log" + std::to_string(logs_++), bytes); }
 
   Outcome FastScan(const std::string& path, std::int64_t size, const std::string& modemString,
                    std::size_t blockSize, std::int64_t unreadableFirst, std::int64_t unreadableLast) {
@@ -98,8 +80,6 @@ class BackwardScanTest : public testing::Test {
     return {readAll, std::string(callerNumber.View()), position};
   }
 
-  std::string directory_;
-  int nullConsole_ = -1;
   int logs_ = 0;
 };
 
@@ -264,7 +244,7 @@ TEST_F(BackwardScanTest, AWaitingKeyStopsTheScanAfterOneByte) {
   EXPECT_EQ(fast.position, static_cast<std::int64_t>(log.size()) - 3);
   EXPECT_TRUE(KeyWaiting());
 
-  PrepareConsoleOn(nullConsole_, ConsoleKind::Plain, 80);
+  PrepareConsoleOn(consoleFd_, ConsoleKind::Plain, 80);
   close(ends[0]);
   close(ends[1]);
 }

@@ -1,12 +1,7 @@
 // The scan phase as the console shows it, its failures included.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -16,6 +11,7 @@
 #include "console/console.h"
 #include "files/record_input.h"
 #include "run/context.h"
+#include "support/phase_test.h"
 
 namespace {
 
@@ -23,36 +19,17 @@ const std::string kIntro = "Reading log file to extract Caller-id info\r\n";
 const std::string kWorkedExample =
     "12:00:00 Waiting for call\r\n12:00:05 RING\r\n12:00:06 nmbr = 5551234\r\n12:00:09 CONNECT 2400\r\n";
 
-class ScanMailerLogTest : public testing::Test {
+class ScanMailerLogTest : public tolva_test::PhaseTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolva-phase-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    consolePath_ = directory_ + "/console";
-    console_ = open(consolePath_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(console_, 0);
-    PrepareConsoleOn(console_, ConsoleKind::Plain, 80);
-    program.settings.LogFile = ShortText(directory_ + "/MAILER.LOG");
+    PhaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    program.settings.LogFile = ShortText(Path("MAILER.LOG"));
     program.settings.ModemString = "NMBR =";
     program.CallerNumber = "left over";
   }
-  void TearDown() override {
-    FailRecordReadsForTest(-1, -1);
-    close(console_);
-    std::filesystem::remove_all(directory_);
-  }
 
-  void WriteLog(const std::string& bytes) {
-    std::ofstream(directory_ + "/mailer.log", std::ios::binary) << bytes;
-  }
-  std::string ConsoleText() const {
-    std::ifstream in(consolePath_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::string directory_, consolePath_;
-  int console_ = -1;
+  void WriteLog(const std::string& bytes) const { WriteFile("mailer.log", bytes); }
 };
 
 TEST_F(ScanMailerLogTest, ShowsTheWorkedExamplesNumberAndSetsTheColourBack) {
@@ -86,10 +63,9 @@ TEST_F(ScanMailerLogTest, FailsWithoutTheBell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(directory_ + "/mailer.log");
+    std::filesystem::remove(Path("mailer.log"));
     if (c.log) WriteLog(*c.log);
-    ASSERT_EQ(ftruncate(console_, 0), 0);
-    ASSERT_EQ(lseek(console_, 0, SEEK_SET), 0);
+    ASSERT_NO_FATAL_FAILURE(EmptyConsole());
     FailRecordReadsForTest(c.unreadable, c.unreadable);
     EXPECT_EXIT(ScanMailerLog(), testing::ExitedWithCode(c.code), "");
     FailRecordReadsForTest(-1, -1);
@@ -98,7 +74,7 @@ TEST_F(ScanMailerLogTest, FailsWithoutTheBell) {
 }
 
 TEST_F(ScanMailerLogTest, ADirectoryIsNoLog) {
-  std::filesystem::create_directory(directory_ + "/mailer.log");
+  std::filesystem::create_directory(Path("mailer.log"));
   EXPECT_EXIT(ScanMailerLog(), testing::ExitedWithCode(2), "");
   EXPECT_EQ(ConsoleText(), kIntro + "Unable to open log file!\r\n");
 }

@@ -50,7 +50,7 @@ bool ActOnPendingBreak() {
   if (!g_breakPending) return false;
   g_breakPending = 0;
   if (g_console.keyTest) DiscardInput(g_console.fd);
-  g_console.heldLength = 0;
+  // Nothing is held here: the echo follows what has just reached the screen.
   HoldColours();
   Hold("^C\r\n", 4);
   WriteAll(g_console.fd, g_console.held, g_console.heldLength);

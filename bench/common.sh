@@ -1,0 +1,48 @@
+# Sourced by the benchmark scripts, run from the repository's top: the build,
+# the timing, the peak memory and the report they share.
+
+source scripts/ensure-packages.sh
+ensure_packages cmake make g++ hyperfine time
+
+# A Release Tolva with the benchmark helpers and the user-file tool, in
+# build-bench/; sets tolva and bench_build.
+bench_build=$(pwd)/build-bench
+cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DTOLVA_TESTS=OFF -DTOLVA_BENCH=ON >/dev/null
+cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-make-userfile >/dev/null
+tolva=$bench_build/tolva
+
+# compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
+# hyperfine itself runs without a controlling terminal (setsid), so Tolva's
+# console text goes to standard output, which -N throws away; no command needs
+# a shell or a wrapper of its own.
+compare() {
+  local name=$1 count=$2
+  shift 2
+  setsid -w hyperfine -N --style basic --warmup 3 --runs "$count" --export-csv "$name.csv" "$@"
+}
+
+# peak CONFIG: Tolva's peak memory in KiB for a run on CONFIG.
+peak() {
+  setsid -w /usr/bin/time -v -o memory.txt "$tolva" "$1" > /dev/null
+  awk -F': ' '/Maximum resident set size/ { print $2 }' memory.txt
+}
+
+# report NAME TITLE OTHER TARGET PEAK_KIB: Tolva against the command named
+# OTHER in NAME.csv (columns command,mean,stddev,median,...). The ratio of the
+# medians is the figure; other work on the machine shows in the means. An
+# empty TARGET prints no verdict.
+report() {
+  local name=$1 title=$2 other=$3 target=$4 peak_kib=$5
+  awk -F, -v title="$title" -v other="$other" -v target="$target" -v peak="$peak_kib" '
+    $1 == "tolva" { tolvaMean = $2; tolva = $4 }
+    $1 == other { otherMean = $2; them = $4 }
+    END {
+      ratio = tolva / them
+      verdict = target == "" ? "" : (ratio <= target ? " (target <= " target ") ok" : " (target <= " target ") MISSED")
+      printf "\n%s\n", title
+      printf "  median: tolva %.2f ms, %s %.2f ms, ratio %.3f%s\n", tolva * 1000, other, them * 1000, ratio, verdict
+      printf "  mean:   tolva %.2f ms, %s %.2f ms, ratio %.3f\n", tolvaMean * 1000, other, otherMean * 1000,
+             tolvaMean / otherMean
+      printf "  peak memory of tolva: %.1f MiB (target < 8) %s\n", peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
+    }' "$name.csv"
+}

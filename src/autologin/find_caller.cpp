@@ -1,12 +1,12 @@
 #include "autologin/find_caller.h"
 
-#include "autologin/normalize_phone.h"
+#include "phone/normalize_phone.h"
 #include "autologin/safe_login_text.h"
 #include "autologin/user_record_fields.h"
 #include "console/console.h"
 #include "files/user_records.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 
 namespace {
 

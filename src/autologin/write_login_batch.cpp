@@ -2,8 +2,8 @@
 
 #include "autologin/login_parameter.h"
 #include "files/text_output.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 
 void WriteLoginBatch() {
   Settings& settings = program.settings;

@@ -5,8 +5,8 @@
 #include "callerid/backward_scan.h"
 #include "console/console.h"
 #include "files/record_input.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "callerid/write_caller_file.h"
 
 #include "files/text_output.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 
 void WriteCallerFile() {
   TextOutput output;

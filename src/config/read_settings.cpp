@@ -4,8 +4,8 @@
 #include "config/setting_line.h"
 #include "config/settings.h"
 #include "files/text_input.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "config/setting_line.h"
 
-#include "autologin/normalize_phone.h"
+#include "phone/normalize_phone.h"
 #include "config/settings.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 #include "text/upper_text.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "config/read_settings.h"
 #include "console/console.h"
 #include "run/banner.h"
-#include "run/context.h"
-#include "run/end_program.h"
+#include "program/context.h"
+#include "program/end_program.h"
 #include "run/signals.h"
 
 int main(int argc, char** argv) {

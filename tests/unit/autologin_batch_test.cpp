@@ -10,7 +10,7 @@
 #include "autologin/find_caller.h"
 #include "autologin/write_login_batch.h"
 #include "autologin_test_support.h"
-#include "run/context.h"
+#include "program/context.h"
 
 namespace autologin_test {
 namespace {

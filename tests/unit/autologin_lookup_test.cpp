@@ -9,7 +9,7 @@
 
 #include "autologin/find_caller.h"
 #include "autologin_test_support.h"
-#include "run/context.h"
+#include "program/context.h"
 
 namespace autologin_test {
 namespace {

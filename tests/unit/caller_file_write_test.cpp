@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "callerid/write_caller_file.h"
-#include "run/context.h"
+#include "program/context.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "config/settings.h"
 #include "console/console.h"
-#include "run/context.h"
+#include "program/context.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "autologin/normalize_phone.h"
+#include "phone/normalize_phone.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/context.h"
+#include "program/context.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "callerid/scan_mailer_log.h"
 #include "console/console.h"
 #include "files/record_input.h"
-#include "run/context.h"
+#include "program/context.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "files/record_input.h"
-#include "run/context.h"
+#include "program/context.h"
 
 namespace tolva_test {
 

@@ -1,4 +1,4 @@
-#include "run/end_program.h"
+#include "program/end_program.h"
 
 #include "console/console.h"
 

@@ -1,6 +1,6 @@
-#include "autologin/normalize_phone.h"
+#include "phone/normalize_phone.h"
 
-#include "run/context.h"
+#include "program/context.h"
 
 void NormalizePhone(ShortText& text) {
   ShortText digits;

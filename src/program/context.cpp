@@ -1,0 +1,3 @@
+#include "program/context.h"
+
+ProgramContext program;

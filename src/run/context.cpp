@@ -1,3 +1,0 @@
-#include "run/context.h"
-
-ProgramContext program;

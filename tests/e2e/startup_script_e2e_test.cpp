@@ -159,10 +159,10 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
     const char* title;
     Bbs bbs;
     Script script;
-    std::optional<Arguments> arguments;  // nullopt: the BBS is not started
+    Arguments arguments;
     std::vector<std::pair<std::string, std::string>> filesAfter;
     std::vector<std::string> absentAfter;
-    int exitCode = 0;
+    std::string says = "";  // the script's own message; "" for none
   };
   Bbs withPassword;
   withPassword.extraLines = "ALLOWPASSWORD YES\r\n";
@@ -174,8 +174,6 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
   Bbs noUserFile;
   noUserFile.userFile = false;
   noUserFile.files = {{"LOGIN.BAT", staleLine}};
-  Bbs interrupted;
-  interrupted.files = {{"LOGIN.BAT", staleLine}};
   Bbs otherCase;
   otherCase.batch = "node1/login.bat";
   otherCase.files = {{"Node1/Login.bat", staleLine}};
@@ -194,6 +192,9 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
   Bbs highBytes;
   highBytes.logNumber = "5557777";
   highBytes.extraLines = "ALLOWPASSWORD YES\r\n";
+  Bbs logFileIsADirectory;
+  logFileIsADirectory.logNumber = "";
+  logFileIsADirectory.files = {{"syslog", Joined(LoggerLines(), 0, "\n")}, {"Mailer.Log/keep", ""}};
   Bbs explicitBatch;
   explicitBatch.files = {{"other.bat", staleLine}};
 
@@ -203,6 +204,8 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
   spaced.bbsCommand = "  " + kBbsName + "   -w  -p1 *.cfg ";
   Script withMailerLog;
   withMailerLog.mailerLog = "syslog";
+  Script mailerLogIsLogFile;
+  mailerLogIsLogFile.mailerLog = "mailer.log";
   Script utf8;
   utf8.locale = "C.UTF-8";
   Script batchGiven;
@@ -232,6 +235,12 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
       {"name bytes 128-255 under a UTF-8 locale", highBytes, utf8,
        Arguments{"-j" + highName + ";y;!s\xe9" "same", "-p/etc/max/max.prm", "-w"}, {}, {}},
       {"TOLVA_BATCH names another file", explicitBatch, batchGiven, ownSwitches, {}, {"other.bat"}},
+      // Without a fresh copy Tolva would read an earlier call's caller.
+      {"a LOGFILE that cannot be written", logFileIsADirectory, withMailerLog, ownSwitches, {},
+       {"CALLERID.TXT", "LOGIN.BAT"}, "bbs-startup: the log was not copied to Mailer.Log;"},
+      {"a MAILER_LOG that is the LOGFILE itself", Bbs(), mailerLogIsLogFile, ownSwitches,
+       {{"mailer.log", CrLog("5551234")}}, {"CALLERID.TXT", "LOGIN.BAT"},
+       "bbs-startup: MAILER_LOG mailer.log is the configuration's LOGFILE;"},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
@@ -243,12 +252,16 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
 
       const e2e::RunResult result = RunScript(dir, script);
 
-      EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
       EXPECT_EQ(BbsArguments(dir), c.arguments);
       EXPECT_EQ(dir.Read("bin/" + kBbsName + ".locale"), c.script.locale.empty() ? "(unset)" : c.script.locale);
       for (const auto& [name, bytes] : c.filesAfter) EXPECT_EQ(dir.Read(name), bytes) << name;
       for (const std::string& name : c.absentAfter) EXPECT_FALSE(dir.Exists(name)) << name;
-      EXPECT_EQ(result.raw.find("bbs-startup:"), std::string::npos) << result.Dump();
+      if (c.says.empty()) {
+        EXPECT_EQ(result.raw.find("bbs-startup:"), std::string::npos) << result.Dump();
+      } else {
+        EXPECT_GE(result.FindRow(c.says), 0) << result.Dump();
+      }
     }
   }
 }

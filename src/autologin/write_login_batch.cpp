@@ -9,14 +9,15 @@ void WriteLoginBatch() {
   Settings& settings = program.settings;
   const ShortText parameter = LoginParameter(program.matchedUser, settings.AllowPassword);
 
-  // With passwords allowed the line may hold one in the clear: owner only.
+  // With passwords allowed the line may hold one in the clear: owner only, in
+  // a fresh file that no one who opened the old one can read.
   const Access access = settings.AllowPassword ? Access::OwnerOnly : Access::Shared;
   TextOutput batch;
   if (!CreateTextOutput(batch, settings.BatchFile, access)) {
     FailAndExit({"Cannot open ", settings.BatchFile, " for output!"}, exit_code::kFailure, Bell::Sound);
   }
-  // The file is emptied before the command is examined, so a command without
-  // a switch leaves an empty batch file.
+  // The file is emptied (or replaced by an empty one) before the command is
+  // examined, so a command without a switch leaves an empty batch file.
   const int firstDash = Position("-", settings.LoadCommand);
   if (firstDash == 0) {
     FailAndExit({"Something weird about LOADMAX string in config file! No -parameters!"}, exit_code::kFailure,
@@ -25,6 +26,6 @@ void WriteLoginBatch() {
   settings.LoadCommand.Insert(parameter, firstDash);
 
   const bool written = WriteOutputText(batch, settings.LoadCommand) && WriteOutputLineEnd(batch);
-  const bool closed = CloseTextOutput(batch);
+  const bool closed = CloseTextOutput(batch, IfUnwritten::LeaveAsIs);
   if (!written || !closed) FailAndExit({"Could not write to BATCH file!"}, exit_code::kFailure, Bell::Sound);
 }

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <limits>
 #include <string>
 
+#include "files/file_calls.h"
 #include "files/resolve_path.h"
 
 namespace {
@@ -17,13 +17,14 @@ std::int64_t g_failLast = -1;
 }  // namespace
 
 bool OpenRecordInput(RecordInput& input, const ShortText& name) {
-  const std::string path = ResolvePath(name.View());
+  std::string path;
+  if (!ResolvePath(name.View(), path)) return false;
   // Non-blocking, so that a FIFO is seen and refused instead of waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return false;
   struct stat status;
   if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
-    close(fd);
+    CloseDescriptor(fd);
     return false;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -51,11 +52,8 @@ long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes,
   char* into = static_cast<char*>(bytes);
   long total = 0;
   while (total < count) {
-    const ssize_t got = pread(input.fd, into + total, static_cast<size_t>(count - total), offset + total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return total > 0 ? total : -1;
-    }
+    const long got = ReadAtRetrying(input.fd, into + total, count - total, offset + total);
+    if (got < 0) return total > 0 ? total : -1;
     if (got == 0) break;
     total += got;
   }
@@ -63,7 +61,7 @@ long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes,
 }
 
 void CloseRecordInput(RecordInput& input) {
-  if (input.fd >= 0) close(input.fd);
+  if (input.fd >= 0) CloseDescriptor(input.fd);
   input.fd = -1;
 }
 

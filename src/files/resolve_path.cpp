@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -36,11 +38,15 @@ std::string FindEntry(const std::string& directory, std::string_view component) 
 
 }  // namespace
 
-std::string ResolvePath(std::string_view name) {
-  std::string written(name);
-  if (written.empty() || Exists(written)) return written;
+bool ResolvePath(std::string_view name, std::string& path) {
+  if (name.find('\0') != std::string_view::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  path.assign(name);
+  if (path.empty() || Exists(path)) return true;
 
-  std::string resolved = written.front() == '/' ? "/" : "";
+  std::string resolved = name.front() == '/' ? "/" : "";
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find('/', start);
@@ -59,5 +65,6 @@ std::string ResolvePath(std::string_view name) {
     }
     resolved = std::move(candidate);
   }
-  return resolved;
+  path = std::move(resolved);
+  return true;
 }

@@ -5,8 +5,12 @@
 // entries whose name, with a-z upper-cased, equals it (the first in byte order
 // when several do). A component that matches nothing stays as written, so the
 // open fails in the ordinary way, or creates the file under the name as written.
+//
+// Every file a configuration value names is found through here. A name that
+// holds a NUL byte names no file: false, with errno ENOENT, as for a missing
+// file (the system would otherwise take the name as cut at the NUL).
 
 #include <string>
 #include <string_view>
 
-std::string ResolvePath(std::string_view name);
+bool ResolvePath(std::string_view name, std::string& path);

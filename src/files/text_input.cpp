@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include "files/file_calls.h"
 
 namespace {
 
@@ -13,10 +12,7 @@ namespace {
 bool Refill(TextInput& input) {
   if (input.next < input.filled) return true;
   if (input.ended) return false;
-  ssize_t got;
-  do {
-    got = read(input.fd, input.buffer, sizeof input.buffer);
-  } while (got < 0 && errno == EINTR);
+  const long got = ReadRetrying(input.fd, input.buffer, sizeof input.buffer);
   if (got <= 0) {
     input.ended = true;
     return false;
@@ -29,14 +25,11 @@ bool Refill(TextInput& input) {
 }  // namespace
 
 bool OpenTextInput(TextInput& input, const char* name) {
-  int fd;
-  do {
-    fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return false;
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(fd);
+    CloseDescriptor(fd);
     return false;
   }
   input.fd = fd;
@@ -57,6 +50,6 @@ void SkipTextByte(TextInput& input) {
 }
 
 void CloseTextInput(TextInput& input) {
-  if (input.fd >= 0) close(input.fd);
+  if (input.fd >= 0) CloseDescriptor(input.fd);
   input.fd = -1;
 }

@@ -2,31 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "files/file_calls.h"
+#include "files/owner_only_file.h"
 #include "files/resolve_path.h"
 
 namespace {
 
 bool WriteOut(TextOutput& output) {
-  const char* bytes = output.buffer;
-  int left = output.held;
+  const int held = output.held;
   output.held = 0;
-  while (left > 0) {
-    const ssize_t written = write(output.fd, bytes, static_cast<size_t>(left));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      output.failed = true;
-      return false;
-    }
-    bytes += written;
-    left -= static_cast<int>(written);
-  }
-  return true;
+  if (held > 0 && !WriteAllBytes(output.fd, output.buffer, held)) output.failed = true;
+  return !output.failed;
 }
 
 bool Hold(TextOutput& output, const char* bytes, int count) {
@@ -42,23 +32,26 @@ bool Hold(TextOutput& output, const char* bytes, int count) {
   return !output.failed;
 }
 
+int CreateShared(const std::string& path) {
+  // Non-blocking open, so that a FIFO without a reader fails instead of waiting.
+  const int fd =
+      OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 bool CreateTextOutput(TextOutput& output, const ShortText& name, Access access) {
-  const std::string path = ResolvePath(name.View());
-  const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
-  // Non-blocking open, so that a FIFO without a reader fails instead of waiting.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  std::string path;
+  if (!ResolvePath(name.View(), path)) return false;
+  const int fd = access == Access::OwnerOnly ? CreateOwnerOnlyFile(path) : CreateShared(path);
   if (fd < 0) return false;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // An existing file keeps its mode on open; narrow it before anything is
-  // written. A device (such as /dev/null) is left as it is.
-  struct stat status;
-  if (access == Access::OwnerOnly && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-      fchmod(fd, 0600) != 0) {
-    close(fd);
-    return false;
-  }
   output.fd = fd;
   output.failed = false;
   output.held = 0;
@@ -71,10 +64,24 @@ bool WriteOutputText(TextOutput& output, const ShortText& text) {
 
 bool WriteOutputLineEnd(TextOutput& output) { return Hold(output, "\r\n", 2); }
 
-bool CloseTextOutput(TextOutput& output) {
+bool CloseTextOutput(TextOutput& output, IfUnwritten ifUnwritten) {
   if (output.fd < 0) return false;
-  bool ok = WriteOut(output) && !output.failed;
-  if (close(output.fd) != 0) ok = false;
+  const bool written = WriteOut(output);
+  const int fd = output.fd;
   output.fd = -1;
-  return ok;
+  const bool mayEmpty = ifUnwritten == IfUnwritten::Empty && IsRegularFile(fd);
+  if (!written) {
+    if (mayEmpty) EmptyOpenFile(fd);
+    CloseDescriptor(fd);
+    return false;
+  }
+  // The close itself may fail (a file system that writes back only then); a
+  // second descriptor is kept so that the file can still be emptied.
+  const int keeper = mayEmpty ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  const bool closed = CloseDescriptor(fd);
+  if (keeper >= 0) {
+    if (!closed) EmptyOpenFile(keeper);
+    CloseDescriptor(keeper);
+  }
+  return closed;
 }

@@ -118,6 +118,11 @@ TEST(AutoLogin, EachFailureEndsTheRunWithBellAndCode3) {
   const Case cases[] = {
       {"no switch empties the batch file", Bbs().WithLoadCommand("bbsrun"),
        "Something weird about LOADMAX string in config file! No -parameters!", ""},
+      // The old file is replaced by a fresh one before the command is examined.
+      {"no switch, passwords allowed", Bbs().WithLoadCommand("bbsrun").WithLines("ALLOWPASSWORD YES\r\n"),
+       "Something weird about LOADMAX string in config file! No -parameters!", ""},
+      {"missing directory, passwords allowed", Bbs().WithBatch("no-dir/login.bat").WithLines("ALLOWPASSWORD YES\r\n"),
+       "Cannot open NO-DIR/LOGIN.BAT for output!", "an earlier line\r\n"},
       {"disk full", Bbs().WithBatch("/dev/full"), "Could not write to BATCH file!", "an earlier line\r\n"},
       {"missing directory", Bbs().WithBatch("no-dir/login.bat"), "Cannot open NO-DIR/LOGIN.BAT for output!",
        "an earlier line\r\n"},

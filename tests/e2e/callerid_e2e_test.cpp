@@ -159,16 +159,19 @@ TEST(CallerIdRun, AnOutputFileThatCannotBeMadeEndsTheRunBeforeTheLogin) {
   EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
 }
 
-TEST(CallerIdRun, AFailedWriteOfTheOutputFileIsLetPass) {
+// A full disk: the number on the screen, but no file to read it from, so the
+// run ends as when the file cannot be made, before the login.
+TEST(CallerIdRun, AFailedWriteOfTheOutputFileEndsTheRunBeforeTheLogin) {
   e2e::TempDir dir;
-  dir.Write("tolva.cfg", Config("mailer.log", "/dev/full"));
+  dir.Write("tolva.cfg", Config("mailer.log", "/dev/full", "NMBR =", /*disableAutologin=*/false));
   dir.Write("mailer.log", kWorkedExample);
   const e2e::RunResult result = RunTolvaIn(dir);
 
-  ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(result.bells, 0);
+  ASSERT_EQ(result.exitCode, 3) << result.Dump();
+  EXPECT_EQ(result.bells, 1);
   EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
-  EXPECT_EQ(result.RowText(kNumberRow + 1), "");
+  EXPECT_EQ(result.RowText(kNumberRow + 1), "Could not write to OUTPUT file: /DEV/FULL");
+  EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
 }
 
 TEST(CallerIdRun, TheCallerNumberFileHoldsOneLine) {

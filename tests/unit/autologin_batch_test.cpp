@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -160,6 +161,7 @@ TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
     std::string loadCommand;
     std::string message;  // {} stands for the batch file's name
     bool batchLeftEmpty;
+    bool allowPassword = false;
   };
   const std::string missingDir = Path("no-such-dir/login.bat");
   const Case cases[] = {
@@ -168,6 +170,13 @@ TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
        false},
       {"NoSwitch", "", "BBSRUN.EXE", "Something weird about LOADMAX string in config file! No -parameters!", true},
       {"DiskFull", "/dev/full", "BBSRUN.EXE -W", "Could not write to BATCH file!", false},
+      // With passwords allowed the old file is replaced at once, so the
+      // same order shows: missing directory first, then an empty file.
+      {"MissingDirectoryOwnerOnly", missingDir, "BBSRUN.EXE", "Cannot open " + missingDir + " for output!", false,
+       true},
+      {"NoSwitchOwnerOnly", "", "BBSRUN.EXE", "Something weird about LOADMAX string in config file! No -parameters!",
+       true, true},
+      {"DiskFullOwnerOnly", "/dev/full", "BBSRUN.EXE -W", "Could not write to BATCH file!", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -175,13 +184,18 @@ TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
     WriteFile("login.bat", "old line\r\n");
     program.settings.LoadCommand = ShortText(c.loadCommand);
     program.settings.BatchFile = ShortText(c.batchFile.empty() ? Path("login.bat") : c.batchFile);
-    program.settings.AllowPassword = false;
+    program.settings.AllowPassword = c.allowPassword;
     program.matchedUser = MatchedUser{};
 
     EXPECT_EXIT(WriteLoginBatch(), ::testing::ExitedWithCode(3), "");
 
     EXPECT_EQ(ConsoleText(), "\a" + c.message + "\r\n");
     EXPECT_EQ(ReadBytes(Path("login.bat")), c.batchLeftEmpty ? "" : "old line\r\n");
+    // No fresh file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      EXPECT_TRUE(entry.path().filename() == "login.bat" || entry.path().filename() == "console.out")
+          << entry.path();
+    }
   }
 }
 

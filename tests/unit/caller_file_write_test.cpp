@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -45,11 +48,29 @@ TEST_F(WriteCallerFileTest, AFileThatCannotBeMadeEndsTheRunWithTheBell) {
   EXPECT_EQ(ConsoleText(), "\aCould not write to OUTPUT file: " + dir_ + "/MISSING/CALLER.TXT\r\n");
 }
 
-TEST_F(WriteCallerFileTest, AFailedWriteIsLetPass) {
+TEST_F(WriteCallerFileTest, AFailedWriteEndsTheRunWithTheBell) {
   program.settings.OutputFile = "/DEV/FULL";
   program.CallerNumber = "555-1234";
-  WriteCallerFile();
-  EXPECT_EQ(ConsoleText(), "");
+  EXPECT_EXIT(WriteCallerFile(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ConsoleText(), "\aCould not write to OUTPUT file: /DEV/FULL\r\n");
+}
+
+// A file size limit lets the first write put down part of the line and fails
+// the rest, as a disk that fills up does: no part of the number is left.
+TEST_F(WriteCallerFileTest, ALineWrittenInPartLeavesTheFileEmpty) {
+  const std::string path = WriteFile("caller.txt", "an earlier number\r\n");
+  program.settings.OutputFile = ShortText(path);
+  program.CallerNumber = ShortText(std::string(252, '9'));
+  const auto writeUnderSizeLimit = [] {
+    constexpr rlim_t kLimit = 200;  // below the line, above the console's text
+    const rlimit limit{kLimit, kLimit};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    WriteCallerFile();
+  };
+  EXPECT_EXIT(writeUnderSizeLimit(), testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ConsoleText(), "\aCould not write to OUTPUT file: " + path + "\r\n");
+  EXPECT_EQ(ReadBytes(path), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -33,14 +34,30 @@ TEST_F(ResolvePathTest, MatchesEachMissingComponentWithoutRegardToCase) {
       {"/LOGS/./TODAY.LOG", "/Logs/./today.log"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ResolvePath(dir_ + c.name), dir_ + c.resolved) << c.name;
+    std::string path;
+    EXPECT_TRUE(ResolvePath(dir_ + c.name, path)) << c.name;
+    EXPECT_EQ(path, dir_ + c.resolved) << c.name;
+  }
+}
+
+// The system would take such a name as cut at the NUL, so /LOGS/TODAY.LOG<NUL>X
+// would name an existing file: it names none.
+TEST_F(ResolvePathTest, ANameHoldingANulNamesNoFile) {
+  for (const std::string& name : {std::string("/LOGS/TODAY.LOG\0X", 17), std::string("/Logs/today.log\0", 16),
+                                 std::string("\0", 1)}) {
+    std::string path = "untouched";
+    errno = 0;
+    EXPECT_FALSE(ResolvePath(dir_ + name, path)) << name;
+    EXPECT_EQ(errno, ENOENT);
   }
 }
 
 TEST_F(ResolvePathTest, ARelativeNameStartsAtTheWorkingDirectory) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  EXPECT_EQ(ResolvePath("LOGS/TODAY.LOG"), "Logs/today.log");
+  std::string path;
+  EXPECT_TRUE(ResolvePath("LOGS/TODAY.LOG", path));
+  EXPECT_EQ(path, "Logs/today.log");
   std::filesystem::current_path(before);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// A file that only its owner may read and write (0600), for a line that may
+// hold a password in the clear.
+//
+// An existing regular file is never written in place: a descriptor opened on
+// it earlier could read the new line, and a mode that cannot be set would leave
+// it emptied. A fresh 0600 file is made in the same directory (of the final
+// target, when path is a symbolic link, so the link stays) and renamed over it;
+// the old file keeps its bytes and mode for anyone who holds it open, and a
+// failure on the way leaves it exactly as it was, with no fresh file left
+// behind. The fresh file keeps the owner of the file it replaces; where that
+// cannot be done (another owner's file, without the privilege), it fails.
+//
+// Anything but a regular file (a device such as /dev/null) is opened and
+// emptied as it is, its mode kept.
+
+#include <string>
+
+// The descriptor, open for writing, of the file now at path and empty; -1 on
+// failure.
+int CreateOwnerOnlyFile(const std::string& path);

@@ -1,0 +1,303 @@
+// Faults of the file calls, made by a preloaded library (tests/fault) in the
+// real executable: each ends the run with its message and code, and leaves
+// every file as the case says. Also the owner-only batch file's guarantees
+// and names that hold a NUL byte.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/pty_run.h"
+
+namespace {
+
+const std::string kLog =
+    "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n12:00:10 Session start\r\n";
+const std::int64_t kLogSize = static_cast<std::int64_t>(kLog.size());
+const std::string kEarlierNumber = "an earlier number\r\n";
+const std::string kEarlierLine = "an earlier line\r\n";
+const std::string kNumber = "555-1234\r\n";
+const std::string kLine = "BBSRUN -jSam;Q;Sample -W -P1\r\n";
+const std::string kPasswordLine = "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n";
+const std::string kLastRowOfAMatch = "Password: <not displayed>";
+// Every name a configuration value gives, and the fresh file that replaces the
+// batch file when passwords are allowed.
+const std::string kEveryFile = "file=tolva.cfg|mailer.log|callerid.txt|user.bbs|login.bat|.tolva-";
+
+std::string UserRecord(const std::string& name, const std::string& phone, const std::string& password) {
+  std::string record(240, '\0');
+  record.replace(0, name.size(), name);
+  record.replace(36, 8, "Burnaby,");
+  record.replace(93, phone.size(), phone);
+  record.replace(112, password.size(), password);
+  return record;
+}
+
+// A BBS whose caller is Sam Q Sample, with the caller-number file and the
+// batch file of an earlier run in place (the batch file readable by all).
+void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& configExtra = "") {
+  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\n" +
+                             std::string(allowPassword ? "ALLOWPASSWORD YES\r\n" : "") + configExtra);
+  dir.Write("mailer.log", kLog);
+  dir.Write("user.bbs", UserRecord("Olga Other", "250 555 0142", "") +
+                            UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+  dir.Write("callerid.txt", kEarlierNumber);
+  dir.Write("login.bat", kEarlierLine);
+  EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
+}
+
+// The sanitizer runtime insists on coming first among the libraries unless
+// told otherwise; the preloaded library hands every call on to it.
+std::string AsanOptions() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
+         "verify_asan_link_order=0";
+}
+
+// Runs the program in dir with the faults; report names the file the faults
+// made are listed in.
+e2e::RunResult RunWithFaults(const e2e::TempDir& dir, const std::string& faults, const std::string& report) {
+  e2e::RunOptions options;
+  options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
+  options.cwd = dir.Path();
+  options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + faults, "TOLVA_FAULT_REPORT=" + report,
+                 AsanOptions()};
+  return e2e::RunInPty(options);
+}
+
+// The last row the run wrote on.
+std::string LastRow(const e2e::RunResult& result) {
+  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
+    if (!result.RowText(row).empty()) return result.RowText(row);
+  }
+  return "";
+}
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+const std::set<std::string> kBbsFiles = {"callerid.txt", "login.bat", "mailer.log", "tolva.cfg", "user.bbs"};
+
+struct FaultCase {
+  const char* title;
+  std::string faults;  // TOLVA_FAULT
+  bool allowPassword;
+  int exitCode;
+  std::string lastRow;
+  int bells;
+  std::string callerFile, batchFile;  // the bytes afterwards
+  mode_t batchMode = 0644;
+  std::string logAfter = kLog;
+};
+
+std::string CantSeek(std::int64_t offset) { return "can't seek " + std::to_string(offset); }
+
+const FaultCase kFaultCases[] = {
+    // Reading the log: the offset shown is one below the byte that failed, as
+    // when the log is read one byte at a time from its end.
+    {"EIO at a log offset", "pread:file=mailer.log:offset=" + std::to_string(kLogSize - 10) + ":EIO", false, 4,
+     CantSeek(kLogSize - 11), 0, kEarlierNumber, kEarlierLine},
+    {"EIO at the first byte read", "pread:file=mailer.log:offset=" + std::to_string(kLogSize - 2) + ":EIO", false,
+     4, CantSeek(kLogSize - 3), 0, kEarlierNumber, kEarlierLine},
+    // Cut to 20 bytes after the first byte was read: the next byte down is gone.
+    {"log cut short during the scan", "pread:file=mailer.log:nth=2:cut=20", false, 4, CantSeek(kLogSize - 4), 0,
+     kEarlierNumber, kEarlierLine, 0644, kLog.substr(0, 20)},
+    {"short reads", "read:short;pread:short", true, 0, kLastRowOfAMatch, 0, kNumber, kPasswordLine, 0600},
+    {"EINTR on every read", "read:every=2:EINTR;pread:every=2:EINTR", false, 0, kLastRowOfAMatch, 0, kNumber, kLine},
+    {"EINTR on every open, write and close", "open:" + kEveryFile + ":every=2:EINTR;write:" + kEveryFile +
+     ":every=2:EINTR;close:" + kEveryFile + ":every=2:EINTR", false, 0, kLastRowOfAMatch, 0, kNumber, kLine},
+    {"EINTR on every open, write and close, passwords allowed", "open:" + kEveryFile + ":every=2:EINTR;write:" +
+     kEveryFile + ":every=2:EINTR;close:" + kEveryFile + ":every=2:EINTR", true, 0, kLastRowOfAMatch, 0, kNumber,
+     kPasswordLine, 0600},
+    // A failing read of the user file ends the search without a match.
+    {"EIO in the user file", "pread:file=user.bbs:EIO", false, 0, "The caller's phone number is: 555-1234", 0,
+     kNumber, "BBSRUN -j -W -P1\r\n"},
+
+    // Writing the caller-number file: no part of a number is left behind.
+    {"ENOSPC on write of OUTPUT", "write:file=callerid.txt:ENOSPC", false, 3,
+     "Could not write to OUTPUT file: CALLERID.TXT", 1, "", kEarlierLine},
+    {"EIO on write of OUTPUT", "write:file=callerid.txt:EIO", false, 3, "Could not write to OUTPUT file: CALLERID.TXT",
+     1, "", kEarlierLine},
+    {"part of the number written, then ENOSPC", "write:file=callerid.txt:nth=1:short;write:file=callerid.txt:ENOSPC",
+     false, 3, "Could not write to OUTPUT file: CALLERID.TXT", 1, "", kEarlierLine},
+    {"a write of OUTPUT that makes no progress", "write:file=callerid.txt:zero", false, 3,
+     "Could not write to OUTPUT file: CALLERID.TXT", 1, "", kEarlierLine},
+    {"ENOSPC on close of OUTPUT", "close:file=callerid.txt:ENOSPC", false, 3,
+     "Could not write to OUTPUT file: CALLERID.TXT", 1, "", kEarlierLine},
+    {"EIO on close of OUTPUT", "close:file=callerid.txt:EIO", false, 3, "Could not write to OUTPUT file: CALLERID.TXT",
+     1, "", kEarlierLine},
+    {"EINTR on close of OUTPUT is done", "close:file=callerid.txt:EINTR", false, 0, kLastRowOfAMatch, 0, kNumber,
+     kLine},
+
+    // Writing the batch file: whatever the failed write left.
+    {"ENOSPC on write of BATCH", "write:file=login.bat:ENOSPC", false, 3, "Could not write to BATCH file!", 1, kNumber,
+     ""},
+    {"EIO on write of BATCH, passwords allowed", "write:file=login.bat:EIO", true, 3, "Could not write to BATCH file!",
+     1, kNumber, "", 0600},
+    {"a write of BATCH that makes no progress", "write:file=login.bat:zero", false, 3,
+     "Could not write to BATCH file!", 1, kNumber, ""},
+    {"EIO on close of BATCH", "close:file=login.bat:EIO", false, 3, "Could not write to BATCH file!", 1, kNumber,
+     kLine},
+    {"ENOSPC on close of BATCH, passwords allowed", "close:file=login.bat:ENOSPC", true, 3,
+     "Could not write to BATCH file!", 1, kNumber, kPasswordLine, 0600},
+
+    // No descriptor left at each open.
+    {"EMFILE at the configuration file", "open:file=tolva.cfg:EMFILE", false, 2,
+     "Cannot open tolva.cfg from command line!", 1, kEarlierNumber, kEarlierLine},
+    {"EMFILE at the log", "open:file=mailer.log:EMFILE", false, 2, "Unable to open log file!", 0, kEarlierNumber,
+     kEarlierLine},
+    {"EMFILE at OUTPUT", "open:file=callerid.txt:EMFILE", false, 3, "Could not write to OUTPUT file: CALLERID.TXT", 1,
+     kEarlierNumber, kEarlierLine},
+    {"EMFILE at the user file", "open:file=user.bbs:EMFILE", false, 3, "Cannot open USER.BBS for input!", 1, kNumber,
+     kEarlierLine},
+    {"EMFILE at BATCH", "open:file=login.bat:EMFILE", false, 3, "Cannot open LOGIN.BAT for output!", 1, kNumber,
+     kEarlierLine},
+    {"EMFILE at the fresh BATCH, passwords allowed", "open:file=.tolva-:EMFILE", true, 3,
+     "Cannot open LOGIN.BAT for output!", 1, kNumber, kEarlierLine},
+
+    // Making the owner-only batch file: the old one is left exactly as it was.
+    {"a mode that cannot be set", "fchmod:EPERM", true, 3, "Cannot open LOGIN.BAT for output!", 1, kNumber,
+     kEarlierLine},
+    {"a fresh file that cannot take the old one's place", "rename:file=login.bat:EXDEV", true, 3,
+     "Cannot open LOGIN.BAT for output!", 1, kNumber, kEarlierLine},
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.title; }
+
+class Fault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, EndsTheRunAsTheCaseSaysAndLeavesEveryFileAsItSays) {
+  const FaultCase& c = GetParam();
+  e2e::TempDir dir, reports;
+  MakeBbs(dir, c.allowPassword);
+  const std::string report = reports.File("faults");
+
+  const e2e::RunResult result = RunWithFaults(dir, c.faults, report);
+
+  ASSERT_FALSE(result.timedOut) << result.Dump();
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
+  EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
+  EXPECT_EQ(result.bells, c.bells);
+  EXPECT_NE(e2e::ReadFileBytes(report), "") << "no fault was made";
+  EXPECT_EQ(dir.Read("callerid.txt"), c.callerFile);
+  EXPECT_EQ(dir.Read("login.bat"), c.batchFile);
+  EXPECT_EQ(ModeOf(dir.File("login.bat")), c.batchMode);
+  EXPECT_EQ(dir.Read("mailer.log"), c.logAfter);
+  EXPECT_EQ(Entries(dir.Path()), kBbsFiles);  // nothing made under another name
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCalls, Fault, ::testing::ValuesIn(kFaultCases), [](const auto& param) {
+  std::string name;
+  for (const char byte : std::string(param.param.title)) name += std::isalnum(static_cast<unsigned char>(byte)) ? byte : '_';
+  return name;
+});
+
+// A reader who opened the old batch file before the run keeps reading the old
+// bytes: the password line is in a file of its own, 0600.
+TEST(OwnerOnlyBatch, ADescriptorOpenedBeforeTheRunReadsTheOldFile) {
+  e2e::TempDir dir;
+  MakeBbs(dir, /*allowPassword=*/true);
+  const int earlier = open(dir.File("login.bat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(earlier, 0);
+
+  e2e::RunOptions options;
+  options.argv = {TOLVA_BINARY, "tolva.cfg"};
+  options.cwd = dir.Path();
+  const e2e::RunResult result = e2e::RunInPty(options);
+
+  char bytes[128] = {};
+  const ssize_t got = pread(earlier, bytes, sizeof bytes, 0);
+  close(earlier);
+  ASSERT_EQ(result.exitCode, 0) << result.Dump();
+  ASSERT_GE(got, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), kEarlierLine);
+  EXPECT_EQ(dir.Read("login.bat"), kPasswordLine);
+  EXPECT_EQ(ModeOf(dir.File("login.bat")), 0600u);
+  EXPECT_EQ(Entries(dir.Path()), kBbsFiles);
+}
+
+// Another user's batch file, which the run could write but whose mode it may
+// not set, is left exactly as it was: its bytes, its mode, its owner.
+TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  e2e::TempDir dir;
+  MakeBbs(dir, /*allowPassword=*/true);
+  std::filesystem::remove(dir.File("callerid.txt"));
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.File("login.bat").c_str(), 0666), 0);
+
+  e2e::RunOptions options;
+  options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TOLVA_BINARY,
+                  "tolva.cfg"};
+  options.cwd = dir.Path();
+  const e2e::RunResult result = e2e::RunInPty(options);
+
+  EXPECT_EQ(result.exitCode, 3) << result.Dump();
+  EXPECT_EQ(LastRow(result), "Cannot open LOGIN.BAT for output!");
+  EXPECT_EQ(result.bells, 1);
+  EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
+  struct stat status {};
+  ASSERT_EQ(stat(dir.File("login.bat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(dir.Read("CALLERID.TXT"), kNumber);
+  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"CALLERID.TXT", "login.bat", "mailer.log", "tolva.cfg",
+                                                        "user.bbs"}));
+}
+
+// The system would take a name as cut at its NUL byte: such a name names no
+// file, whatever file its first part names.
+TEST(FileNames, ANameHoldingANulNamesNoFile) {
+  const std::string nul(1, '\0');
+  const struct {
+    const char* title;
+    std::string line;  // replaces the value's own line
+    int exitCode;
+    std::string lastRow;
+  } cases[] = {
+      {"LOGFILE", "LOGFILE mailer.log" + nul + "x", 2, "Unable to open log file!"},
+      {"OUTPUT", "OUTPUT callerid.txt" + nul + "x", 3, "Could not write to OUTPUT file: CALLERID.TXT X"},
+      {"USERBBS", "USERBBS user.bbs" + nul + "x", 3, "Cannot open USER.BBS X for input!"},
+      {"BATCH", "BATCH login.bat" + nul + "x", 3, "Cannot open LOGIN.BAT X for output!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir;
+    MakeBbs(dir, false);
+    // A later line of a keyword replaces its earlier value.
+    dir.Write("tolva.cfg", e2e::ReadFileBytes(dir.File("tolva.cfg")) + c.line + "\r\n");
+    for (const char* made : {"CALLERID.TXT", "LOGIN.BAT"}) EXPECT_FALSE(dir.Exists(made));
+
+    e2e::RunOptions options;
+    options.argv = {TOLVA_BINARY, "tolva.cfg"};
+    options.cwd = dir.Path();
+    const e2e::RunResult result = e2e::RunInPty(options);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
+    EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
+    EXPECT_EQ(Entries(dir.Path()), kBbsFiles);
+    EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
+  }
+}
+
+}  // namespace

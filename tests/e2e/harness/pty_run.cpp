@@ -75,7 +75,7 @@ Step WaitUntilBlocked() { return WaitForState('S'); }
 Step WaitUntilStopped() { return WaitForState('T'); }
 Step ReadModes() { return StepOf(Step::Kind::ReadModes); }
 
-Step Do(std::function<void()> action) {
+Step Do(std::function<void(int pid)> action) {
   Step step = StepOf(Step::Kind::Do);
   step.action = std::move(action);
   return step;
@@ -889,7 +889,7 @@ class Runner {
           break;
         }
         case Step::Kind::Do:
-          if (step.action) step.action();
+          if (step.action) step.action(programPid_);
           done = true;
           break;
         case Step::Kind::Foreground:

@@ -38,7 +38,7 @@ struct Step {
   // WaitForState: the state letter of /proc/PID/stat awaited for the program
   // ('S' asleep in a system call, 'T' stopped).
   char state = 0;
-  std::function<void()> action;  // Do
+  std::function<void(int)> action;  // Do
 };
 
 Step WaitFor(const std::string& text);
@@ -53,8 +53,9 @@ Step WaitUntilBlocked();
 Step WaitUntilStopped();
 // Records the terminal's modes at this point in RunResult::termiosSeen.
 Step ReadModes();
-// Runs `action` in the test process, for instance to let a waiting file go on.
-Step Do(std::function<void()> action);
+// Runs `action` in the test process with the program's pid, for instance to
+// let a waiting file go on or to look at the program in /proc.
+Step Do(std::function<void(int pid)> action);
 // For a program run as a job (RunOptions::asJob) that is stopped: continues it
 // in the terminal's foreground, as a shell's `fg` does, or in its background
 // with the terminal kept by the shell, as `bg` does.

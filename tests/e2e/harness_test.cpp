@@ -252,7 +252,7 @@ TEST(PtyHarness, OutsideAJobTheStopKeyDoesNotStopTheProgram) {
 TEST(PtyHarness, ReadsTheModesWhileTheProgramWaits) {
   bool done = false;
   RunOptions options = Shell("stty -echo; kill -STOP $$; stty echo");
-  options.steps = {e2e::WaitUntilStopped(), e2e::ReadModes(), e2e::Do([&done] { done = true; }),
+  options.steps = {e2e::WaitUntilStopped(), e2e::ReadModes(), e2e::Do([&done](int pid) { done = pid > 0; }),
                    e2e::SendSignal(SIGCONT)};
   RunResult r = e2e::RunInPty(options);
   EXPECT_EQ(r.exitCode, 0) << r.Dump();

@@ -879,6 +879,8 @@ class Runner {
           break;
         case Step::Kind::WaitForState:
           done = ProgramState() == step.state;
+          // A stopped job counts once its shell has taken the terminal back.
+          if (done && step.state == 'T' && options_.asJob) done = tcgetpgrp(master_) != programPid_;
           if (!done) wake = std::min(wake, now + kRetry);
           break;
         case Step::Kind::ReadModes: {

@@ -49,7 +49,8 @@ Step TypeKeys(const std::string& keys);
 // Waits until the program sleeps in a system call (a blocking open, read or
 // write), so that what follows finds it waiting there.
 Step WaitUntilBlocked();
-// Waits until the program is stopped (SIGTSTP, SIGSTOP...).
+// Waits until the program is stopped (SIGTSTP, SIGSTOP...) and, for a job,
+// until its shell has taken the terminal.
 Step WaitUntilStopped();
 // Records the terminal's modes at this point in RunResult::termiosSeen.
 Step ReadModes();

@@ -345,9 +345,10 @@ TEST(CoreDumps, AreOffWhileTheRunWaits) {
   e2e::RunOptions options = run.Options();
   std::string limits;
   options.steps = run.ToTheWait();
-  options.steps.insert(options.steps.end(),
-                       {e2e::Do([&limits](int pid) { limits = e2e::ReadFileBytes("/proc/" + std::to_string(pid) + "/limits"); }),
-                        e2e::SendSignal(SIGTERM)});
+  const auto readLimits = [&limits](int pid) {
+    limits = e2e::ReadFileBytes("/proc/" + std::to_string(pid) + "/limits");
+  };
+  options.steps.insert(options.steps.end(), {e2e::Do(readLimits), e2e::SendSignal(SIGTERM)});
   const e2e::RunResult result = e2e::RunInPty(options);
 
   ASSERT_EQ(result.exitCode, 255) << result.Dump();

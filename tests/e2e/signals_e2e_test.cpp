@@ -369,7 +369,7 @@ TEST(Descriptors, ClosedAtStartNeverReceiveConsoleText) {
   const std::vector<std::vector<int>> closedSets = {{1}, {1, 2}, {0, 1, 2}, {0, 2}};
   for (const std::vector<int>& closed : closedSets) {
     std::string what = "closed:";
-    for (const int fd : closed) what += " " + std::to_string(fd);
+    for (const int fd : closed) what.append(" ").append(std::to_string(fd));
     SCOPED_TRACE(what);
     e2e::TempDir dir;
     dir.Write("tolva.cfg",

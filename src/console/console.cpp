@@ -103,9 +103,8 @@ void Put(unsigned char byte) {
   if (++g_console.heldBytes >= kHoldLimit) Release();
 }
 
-}  // namespace
-
-void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
+// The console on fd, from its start colours; BreakPending is left as it is.
+void SetUpConsole(int fd, ConsoleKind kind, int columns) {
   g_console.fd = fd;
   g_console.kind = kind;
   g_console.columns = columns > 0 ? columns : 80;
@@ -116,16 +115,22 @@ void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
   g_console.heldBytes = 0;
   g_console.heldLength = 0;
   g_console.keyTest = kind == ConsoleKind::Terminal;
+}
+
+}  // namespace
+
+void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
+  SetUpConsole(fd, kind, columns);
   g_breakPending = 0;
 }
 
 void PrepareConsole() {
   const TerminalHandle terminal = OpenTerminal();
   if (terminal.fd < 0) {
-    PrepareConsoleOn(STDOUT_FILENO, ConsoleKind::Plain, 80);
+    SetUpConsole(STDOUT_FILENO, ConsoleKind::Plain, 80);
     return;
   }
-  PrepareConsoleOn(terminal.fd, ConsoleKind::Terminal, terminal.columns);
+  SetUpConsole(terminal.fd, ConsoleKind::Terminal, terminal.columns);
 }
 
 void ClearConsole() {
@@ -171,6 +176,10 @@ bool KeyWaiting() { return g_console.keyTest && InputWaiting(g_console.fd); }
 void RaiseBreak() { g_breakPending = 1; }
 
 void RestoreTerminalModes() { RestoreSavedModes(); }
+
+void SuspendTerminalModes() { SuspendRunMode(); }
+
+void ResumeTerminalModes() { ResumeRunMode(); }
 
 void EndConsoleAndExit(std::uint8_t code) {
   Release();

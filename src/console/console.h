@@ -16,10 +16,12 @@ enum class ConsoleKind {
 };
 
 // Opens the controlling terminal (or falls back to standard output), takes the
-// start colours, clears BreakPending and puts the terminal in the run's mode.
+// start colours and puts the terminal in the run's mode. BreakPending is false
+// from the start of the process: an interrupt key pressed since the signals
+// were routed is kept.
 void PrepareConsole();
-// The same on an open descriptor, without touching any terminal mode; used by
-// PrepareConsole and by tests that read back what the console wrote.
+// The same on an open descriptor, without touching any terminal mode, and
+// BreakPending cleared; used by tests that read back what the console wrote.
 void PrepareConsoleOn(int fd, ConsoleKind kind, int columns);
 
 void ClearConsole();
@@ -35,8 +37,14 @@ bool KeyWaiting();
 
 // The interrupt key: sets BreakPending and nothing else. Safe in a signal handler.
 void RaiseBreak();
-// Puts the terminal's modes back as they were found. Safe in a signal handler.
+// Puts the terminal's modes back as they were found, for good. Safe in a
+// signal handler.
 void RestoreTerminalModes();
+// Puts the terminal's modes back while the process is stopped, and applies the
+// run's mode again once it goes on in the terminal's foreground. Safe in a
+// signal handler.
+void SuspendTerminalModes();
+void ResumeTerminalModes();
 
 // Ends the run: what is held reaches the screen, a pending interrupt writes the
 // break echo and turns the code into 255, the terminal's modes are put back and

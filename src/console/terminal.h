@@ -14,7 +14,17 @@ TerminalHandle OpenTerminal();
 bool InputWaiting(int fd);
 // Discards every keystroke waiting on fd.
 void DiscardInput(int fd);
-// Writes all bytes, going on after interruptions; errors are ignored.
+// Writes all bytes, going on after interruptions; gives up at the first write
+// that fails or makes no progress.
 void WriteAll(int fd, const char* bytes, long count);
-// Puts back the modes saved by OpenTerminal, if it changed them.
+
+// The three below are safe in a signal handler, and do nothing while the
+// process is in the terminal's background, so they never stop it.
+
+// Puts back the modes saved by OpenTerminal for good, if it changed them.
 void RestoreSavedModes();
+// Puts back the saved modes while the process is stopped; the run's mode can
+// be applied again.
+void SuspendRunMode();
+// Applies the run's mode again after a stop, unless the modes are back for good.
+void ResumeRunMode();

@@ -7,16 +7,19 @@
 #include "callerid/write_caller_file.h"
 #include "config/read_settings.h"
 #include "console/console.h"
-#include "run/banner.h"
 #include "program/context.h"
 #include "program/end_program.h"
+#include "run/banner.h"
+#include "run/process_setup.h"
 #include "run/signals.h"
 
 int main(int argc, char** argv) {
+  SecureProcess();
+  // Signals are routed before the console changes the terminal's mode.
+  RouteSignals();
   if (argc > 1) program.configArgument = argv[1];
 
   PrepareConsole();
-  RouteSignals();
   ShowBanner();
   ReadSettings();
   ScanMailerLog();

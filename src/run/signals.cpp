@@ -2,31 +2,154 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "console/console.h"
+#include "program/end_program.h"
 
 namespace {
 
+enum class Response {
+  InterruptKey,  // BreakPending, and the run goes on
+  EndRun,        // the operating system ends the run: 255, no text
+  Ignore,        // the system call that raised it fails instead
+  Fault,         // the signal's own action, after the modes are put back
+  Stop,          // the process stops, the modes put back meanwhile
+  Continue,      // the run's mode again, after a stop
+};
+
+struct Route {
+  int signal;
+  Response response;
+};
+
+// Every signal the run handles. The real-time signals end the run too (see
+// RouteSignals). SIGXCPU is the CPU-time limit running out, an end set from
+// outside rather than a fault of the program. SIGSYS is a fault: a system call
+// that the process's filter refuses or that does not exist.
+constexpr Route kRoutes[] = {
+    {SIGINT, Response::InterruptKey},
+    {SIGTERM, Response::EndRun},
+    {SIGHUP, Response::EndRun},
+    {SIGQUIT, Response::EndRun},
+    {SIGUSR1, Response::EndRun},
+    {SIGUSR2, Response::EndRun},
+    {SIGALRM, Response::EndRun},
+    {SIGVTALRM, Response::EndRun},
+    {SIGPROF, Response::EndRun},
+    {SIGIO, Response::EndRun},
+    {SIGXCPU, Response::EndRun},
+#ifdef SIGPWR
+    {SIGPWR, Response::EndRun},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Response::EndRun},
+#endif
+    {SIGPIPE, Response::Ignore},
+    {SIGXFSZ, Response::Ignore},
+    {SIGSEGV, Response::Fault},
+    {SIGBUS, Response::Fault},
+    {SIGFPE, Response::Fault},
+    {SIGILL, Response::Fault},
+    {SIGABRT, Response::Fault},
+    {SIGTRAP, Response::Fault},
+    {SIGSYS, Response::Fault},
+    {SIGTSTP, Response::Stop},
+    {SIGTTIN, Response::Stop},
+    {SIGTTOU, Response::Stop},
+    {SIGCONT, Response::Continue},
+};
+
+// What a fault signal did before the run routed it: the system's default, or
+// the handler of a sanitizer runtime that reports the fault.
+struct sigaction g_faultActions[NSIG];
+
 void OnInterruptKey(int) { RaiseBreak(); }
 
-void OnTermination(int) {
+void OnEndRun(int) {
   RestoreTerminalModes();
-  _exit(255);
+  _exit(exit_code::kInterrupted);
 }
 
-void Route(int signal, void (*handler)(int)) {
+void OnFault(int signal) {
+  RestoreTerminalModes();
+  sigaction(signal, &g_faultActions[signal], nullptr);
+  // Blocked until the handler returns; a fault of the code then meets the
+  // action it had before, at the instruction that raised it.
+  raise(signal);
+}
+
+void Install(int signal, Response response);
+
+void OnStop(int signal) {
+  const int savedErrno = errno;
+  SuspendTerminalModes();
+  // The default action stops the process (unless its process group is
+  // orphaned, when the kernel discards it and the run goes on at once).
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  Install(signal, Response::Stop);
+  ResumeTerminalModes();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  ResumeTerminalModes();
+  errno = savedErrno;
+}
+
+void (*HandlerFor(Response response))(int) {
+  switch (response) {
+    case Response::InterruptKey:
+      return OnInterruptKey;
+    case Response::EndRun:
+      return OnEndRun;
+    case Response::Ignore:
+      return SIG_IGN;
+    case Response::Fault:
+      return OnFault;
+    case Response::Stop:
+      return OnStop;
+    case Response::Continue:
+      return OnContinue;
+  }
+  return SIG_DFL;
+}
+
+void Install(int signal, Response response) {
   struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;  // file operations go on after the interrupt key
+  action.sa_handler = HandlerFor(response);
+  // One handler at a time: each runs to its end before another signal is
+  // handled. Faults raised by the code itself are delivered regardless.
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // file operations go on after the interrupt key or a stop
   sigaction(signal, &action, nullptr);
+}
+
+void RouteOne(int signal, Response response) {
+  struct sigaction found {};
+  if (sigaction(signal, nullptr, &found) != 0) return;
+  if (response == Response::Fault) {
+    g_faultActions[signal] = found;
+  } else if (found.sa_handler == SIG_IGN && (found.sa_flags & SA_SIGINFO) == 0) {
+    return;  // ignored on purpose by whoever started the run
+  }
+  Install(signal, response);
 }
 
 }  // namespace
 
 void RouteSignals() {
-  Route(SIGINT, OnInterruptKey);
-  Route(SIGTERM, OnTermination);
-  Route(SIGHUP, OnTermination);
+  for (const Route& route : kRoutes) RouteOne(route.signal, route.response);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RouteOne(signal, Response::EndRun);
 }

@@ -212,6 +212,89 @@ TEST(PtyHarness, KillsTheProgramWhenAWaitIsNeverSatisfied) {
   EXPECT_EQ(r.RowText(0), "started");
 }
 
+// The shell's own process group and the terminal's foreground group, from
+// /proc: "pgrp tpgid".
+const std::string kGroups =
+    "read -r stat </proc/$$/stat; set -- ${stat##*) }; if [ \"$3\" = \"$6\" ]; then printf fg; else printf bg; fi";
+
+TEST(PtyHarness, AJobStopsAndGoesOnInTheForegroundOrTheBackground) {
+  struct Case {
+    const char* what;
+    e2e::Step howItGoesOn;
+    const char* seen;
+  };
+  const std::vector<Case> cases = {
+      {"fg", e2e::ContinueInForeground(), "fg<fg"},
+      {"bg", e2e::ContinueInBackground(), "fg<bg"},
+      {"a SIGCONT continues it in the background", e2e::SendSignal(SIGCONT), "fg<bg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options = Shell(kGroups + "; printf '<'; kill -TSTP $$; " + kGroups);
+    options.asJob = true;
+    options.steps = {e2e::WaitUntilStopped(), c.howItGoesOn};
+    RunResult r = e2e::RunInPty(options);
+    EXPECT_EQ(r.exitCode, 0) << r.Dump();
+    EXPECT_EQ(r.stepsCompleted, 2);
+    EXPECT_EQ(r.RowText(0), c.seen) << r.Dump();
+  }
+}
+
+TEST(PtyHarness, OutsideAJobTheStopKeyDoesNotStopTheProgram) {
+  // The program leads a session of its own: its process group is orphaned,
+  // and the kernel discards a stop signal of the terminal for it.
+  RunOptions options = Shell("printf a; kill -TSTP $$; printf b");
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  EXPECT_EQ(r.RowText(0), "ab");
+}
+
+TEST(PtyHarness, ReadsTheModesWhileTheProgramWaits) {
+  bool done = false;
+  RunOptions options = Shell("stty -echo; kill -STOP $$; stty echo");
+  options.steps = {e2e::WaitUntilStopped(), e2e::ReadModes(), e2e::Do([&done](int pid) { done = pid > 0; }),
+                   e2e::SendSignal(SIGCONT)};
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  EXPECT_TRUE(done);
+  ASSERT_EQ(r.termiosSeen.size(), 1u);
+  EXPECT_EQ(r.termiosSeen[0].c_lflag & ECHO, 0u);
+  EXPECT_NE(r.termiosAfter.c_lflag & ECHO, 0u);
+}
+
+TEST(PtyHarness, WaitsUntilTheProgramBlocks) {
+  RunOptions options = Shell("read line; printf 'got[%s]' \"$line\"");
+  options.steps = {e2e::WaitUntilBlocked(), e2e::TypeKeys("x\r")};
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  EXPECT_EQ(r.RowText(1), "got[x]");
+}
+
+TEST(PtyHarness, RunsWithoutAControllingTerminal) {
+  RunOptions options = Shell("if (exec 3</dev/tty) 2>/dev/null; then printf has; else printf none; fi");
+  options.controllingTerminal = false;
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  EXPECT_EQ(r.RowText(0), "none");  // written to standard output, still the terminal
+}
+
+TEST(PtyHarness, ClosesTheChosenStandardDescriptors) {
+  RunOptions options =
+      Shell("for fd in 0 1 2; do if [ -e /proc/$$/fd/$fd ]; then printf 'open ' >&2; "
+            "else printf 'closed ' >&2; fi; done");
+  options.closedFds = {0, 1};
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  EXPECT_EQ(r.RowText(0), "closed closed open");
+}
+
+TEST(PtyHarness, StandardOutputCanBeAPipeWithoutReader) {
+  RunOptions options = Shell("echo lost");
+  options.stdoutToClosedPipe = true;
+  RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.termSignal, SIGPIPE) << r.Dump();
+}
+
 TEST(PtyHarness, TempDirHoldsFilesUntilDestroyed) {
   std::string path;
   {

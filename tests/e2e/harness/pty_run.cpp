@@ -58,6 +58,32 @@ Step TypeKeys(const std::string& keys) {
   return step;
 }
 
+namespace {
+Step StepOf(Step::Kind kind) {
+  Step step;
+  step.kind = kind;
+  return step;
+}
+Step WaitForState(char state) {
+  Step step = StepOf(Step::Kind::WaitForState);
+  step.state = state;
+  return step;
+}
+}  // namespace
+
+Step WaitUntilBlocked() { return WaitForState('S'); }
+Step WaitUntilStopped() { return WaitForState('T'); }
+Step ReadModes() { return StepOf(Step::Kind::ReadModes); }
+
+Step Do(std::function<void(int pid)> action) {
+  Step step = StepOf(Step::Kind::Do);
+  step.action = std::move(action);
+  return step;
+}
+
+Step ContinueInForeground() { return StepOf(Step::Kind::Foreground); }
+Step ContinueInBackground() { return StepOf(Step::Kind::Background); }
+
 std::string RunResult::RowText(int row) const {
   if (row < 0 || static_cast<size_t>(row) >= screen.size()) return {};
   return RowTextOf(screen[static_cast<size_t>(row)]);
@@ -122,6 +148,16 @@ std::string Describe(const Step& step) {
       return "WriteTo(\"" + step.path + "\")";
     case Step::Kind::Type:
       return "TypeKeys(\"" + Printable(step.text, 80) + "\")";
+    case Step::Kind::WaitForState:
+      return std::string("WaitForState('") + step.state + "')";
+    case Step::Kind::ReadModes:
+      return "ReadModes()";
+    case Step::Kind::Do:
+      return "Do(...)";
+    case Step::Kind::Foreground:
+      return "ContinueInForeground()";
+    case Step::Kind::Background:
+      return "ContinueInBackground()";
   }
   return "?";
 }
@@ -184,7 +220,7 @@ std::string Errno(const std::string& what) {
 // What the child reports through the close-on-exec pipe if it cannot start
 // the program.
 struct ChildFailure {
-  int stage;  // 1 = chdir, 2 = exec
+  int stage;  // 1 = chdir, 2 = exec, 3 = fork of the job
   int error;
 };
 
@@ -196,6 +232,12 @@ struct ChildSetup {
   int failWrite = -1;  // close-on-exec, carries a ChildFailure
   int stdoutFd = -1;
   int stderrFd = -1;
+  const int* closedFds = nullptr;
+  size_t closedCount = 0;
+  bool controllingTerminal = true;
+  bool asJob = false;
+  int jobWrite = -1;     // job mode: the job's pid, then its wait status
+  int commandRead = -1;  // job mode: 'f' or 'b' while the job is stopped
   const char* cwd = nullptr;
   char* const* argv = nullptr;
   char* const* envp = nullptr;
@@ -208,11 +250,88 @@ struct ChildSetup {
   _exit(127);
 }
 
+[[noreturn]] void StartProgram(const ChildSetup& setup) {
+  if (setup.cwd != nullptr && chdir(setup.cwd) != 0) ChildFail(setup, 1);
+  if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
+  if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
+  if (setup.failWrite > 3) close_range(3, static_cast<unsigned>(setup.failWrite - 1), 0);
+  close_range(static_cast<unsigned>(setup.failWrite + 1), ~0U, 0);
+  for (size_t i = 0; i < setup.closedCount; ++i) close(setup.closedFds[i]);
+
+  execve(setup.argv[0], setup.argv, setup.envp);
+  ChildFail(setup, 2);
+}
+
+void WriteToHarness(int fd, const void* data, size_t size) {
+  ssize_t ignored = write(fd, data, size);
+  (void)ignored;
+}
+
+// While the job is stopped the shell holds the terminal, until the harness
+// says how the job goes on or someone else continues it. False once the job
+// has ended; `status` is then its wait status.
+bool WhileStopped(const ChildSetup& setup, pid_t job, int& status) {
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  for (;;) {
+    pollfd command{setup.commandRead, POLLIN, 0};
+    if (poll(&command, 1, 20) == 1) {
+      char how = 0;
+      if (read(setup.commandRead, &how, 1) != 1) {
+        kill(-job, SIGKILL);  // the harness has gone
+        how = 'b';
+      }
+      if (how == 'f') tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      return true;
+    }
+    const pid_t changed = waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED);
+    if (changed == job && (WIFEXITED(status) || WIFSIGNALED(status))) return false;
+    if (changed == job && WIFCONTINUED(status)) return true;
+  }
+}
+
+// The job-control shell: runs the program as its foreground job in a process
+// group of its own, waits for it, and hands its wait status to the harness.
+[[noreturn]] void RunAsJob(const ChildSetup& setup) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);  // so the shell may hand the terminal over
+
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTTOU, &dfl, nullptr);
+    StartProgram(setup);
+  }
+  if (job < 0) ChildFail(setup, 3);
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  WriteToHarness(setup.jobWrite, &job, sizeof job);
+  close(setup.failWrite);  // only the program holds it now, until its exec
+
+  int status = 0;
+  for (;;) {
+    const pid_t changed = waitpid(job, &status, WUNTRACED);
+    if (changed < 0 && errno == EINTR) continue;
+    if (changed < 0) _exit(125);
+    if (WIFSTOPPED(status)) {
+      if (WhileStopped(setup, job, status)) continue;
+    }
+    break;
+  }
+  WriteToHarness(setup.jobWrite, &status, sizeof status);
+  _exit(0);
+}
+
 [[noreturn]] void ChildMain(const ChildSetup& setup) {
   // A session of its own with the pty as controlling terminal, so the
   // program can open /dev/tty and is the foreground process group.
   setsid();
-  if (ioctl(setup.slave, TIOCSCTTY, 0) != 0) _exit(126);
+  if (setup.controllingTerminal && ioctl(setup.slave, TIOCSCTTY, 0) != 0) _exit(126);
   dup2(setup.slave, STDIN_FILENO);
   dup2(setup.slave, STDOUT_FILENO);
   dup2(setup.slave, STDERR_FILENO);
@@ -233,14 +352,8 @@ struct ChildSetup {
   } while (got < 0 && errno == EINTR);
   if (got != 1) _exit(126);  // the harness gave up
 
-  if (setup.cwd != nullptr && chdir(setup.cwd) != 0) ChildFail(setup, 1);
-  if (setup.stdoutFd >= 0) dup2(setup.stdoutFd, STDOUT_FILENO);
-  if (setup.stderrFd >= 0) dup2(setup.stderrFd, STDERR_FILENO);
-  if (setup.failWrite > 3) close_range(3, static_cast<unsigned>(setup.failWrite - 1), 0);
-  close_range(static_cast<unsigned>(setup.failWrite + 1), ~0U, 0);
-
-  execve(setup.argv[0], setup.argv, setup.envp);
-  ChildFail(setup, 2);
+  if (setup.asJob) RunAsJob(setup);
+  StartProgram(setup);
 }
 
 std::string NameOf(const std::string& assignment) {
@@ -342,6 +455,11 @@ class Runner {
     CloseFd(goWrite_);
     CloseFd(failRead_);
     CloseFd(fileFd_);
+    CloseFd(jobRead_);
+    CloseFd(jobWrite_);
+    CloseFd(commandRead_);
+    CloseFd(commandWrite_);
+    CloseFd(brokenPipe_);
   }
 
   void Run() {
@@ -400,7 +518,9 @@ class Runner {
 
     std::string captureError;
     if ((options_.stdoutToFile && !stdout_.Create(captureError)) ||
-        (options_.stderrToFile && !stderr_.Create(captureError))) {
+        (options_.stderrToFile && !stderr_.Create(captureError)) ||
+        (options_.stdoutToClosedPipe && !MakeBrokenPipe(captureError)) ||
+        (options_.asJob && !MakeJobPipes(captureError))) {
       Problem(captureError);
       ADD_FAILURE() << result_.error;
       CloseFd(goRead);
@@ -416,8 +536,14 @@ class Runner {
     setup.slave = slave_;
     setup.goRead = goRead;
     setup.failWrite = failWrite;
-    setup.stdoutFd = stdout_.fd;
+    setup.stdoutFd = options_.stdoutToClosedPipe ? brokenPipe_ : stdout_.fd;
     setup.stderrFd = stderr_.fd;
+    setup.closedFds = options_.closedFds.data();
+    setup.closedCount = options_.closedFds.size();
+    setup.controllingTerminal = options_.controllingTerminal;
+    setup.asJob = options_.asJob;
+    setup.jobWrite = jobWrite_;
+    setup.commandRead = commandRead_;
     setup.cwd = options_.cwd.empty() ? nullptr : options_.cwd.c_str();
     setup.argv = argPointers.data();
     setup.envp = envPointers.data();
@@ -426,6 +552,10 @@ class Runner {
     if (pid_ == 0) ChildMain(setup);
     CloseFd(goRead);
     CloseFd(failWrite);
+    CloseFd(brokenPipe_);
+    CloseFd(jobWrite_);
+    CloseFd(commandRead_);
+    programPid_ = pid_;
     if (pid_ < 0) {
       Problem(Errno("fork"));
       ADD_FAILURE() << result_.error;
@@ -439,7 +569,73 @@ class Runner {
     char goByte = 'g';
     if (write(goWrite_, &goByte, 1) != 1) Problem(Errno("cannot start the child"));
     CloseFd(goWrite_);
+    if (options_.asJob) ReadJobPid();
     return true;
+  }
+
+  bool MakeBrokenPipe(std::string& error) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      error = Errno("pipe");
+      return false;
+    }
+    close(ends[0]);
+    brokenPipe_ = ends[1];
+    return true;
+  }
+
+  bool MakeJobPipes(std::string& error) {
+    int job[2], command[2];
+    if (pipe2(job, O_CLOEXEC) != 0) {
+      error = Errno("pipe");
+      return false;
+    }
+    jobRead_ = job[0];
+    jobWrite_ = job[1];
+    if (pipe2(command, O_CLOEXEC) != 0) {
+      error = Errno("pipe");
+      return false;
+    }
+    commandRead_ = command[0];
+    commandWrite_ = command[1];
+    return true;
+  }
+
+  // The job-control shell reports the job's pid as soon as it has forked it.
+  void ReadJobPid() {
+    pid_t job = -1;
+    ssize_t got;
+    do {
+      got = read(jobRead_, &job, sizeof job);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof job) && job > 0) {
+      programPid_ = job;
+    } else {
+      Problem("the job-control shell did not start the program");
+    }
+  }
+
+  // Signals for the program go to its process group.
+  bool SignalProgram(int signal) {
+    if (options_.asJob) return programPid_ != pid_ && kill(-programPid_, signal) == 0;
+    return kill(-pid_, signal) == 0 || kill(pid_, signal) == 0;
+  }
+
+  // The state letter of /proc/PID/stat, 0 if it cannot be read.
+  char ProgramState() const {
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(programPid_) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size()) return 0;
+    return stat[end + 2];
+  }
+
+  static std::string ReadProcFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[1024];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
   }
 
   // Puts the type-ahead into the terminal's input queue as it is: the line
@@ -494,6 +690,7 @@ class Runner {
         if (now - reapedAt_ >= kLeftoverGrace) {
           // Something the program left behind still holds the terminal.
           kill(-pid_, SIGKILL);
+          if (programPid_ != pid_) kill(-programPid_, SIGKILL);
           break;
         }
       } else if (now >= deadline_) {
@@ -530,6 +727,7 @@ class Runner {
   void TimeOut() {
     result_.timedOut = true;
     ReportUnfinishedSteps("timed out");
+    if (programPid_ != pid_) kill(-programPid_, SIGKILL);
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     Clock::time_point until = Clock::now() + kKillDrain;
@@ -579,6 +777,16 @@ class Runner {
   void RecordStatus(int status) {
     reaped_ = true;
     reapedAt_ = Clock::now();
+    // A job's own status, as the job-control shell reported it before it
+    // ended; if it was killed first, its own status stands.
+    if (options_.asJob && jobRead_ >= 0) {
+      int jobStatus = 0;
+      fcntl(jobRead_, F_SETFL, O_NONBLOCK);
+      if (read(jobRead_, &jobStatus, sizeof jobStatus) == static_cast<ssize_t>(sizeof jobStatus)) {
+        status = jobStatus;
+      }
+      CloseFd(jobRead_);
+    }
     if (WIFEXITED(status)) {
       result_.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -666,11 +874,35 @@ class Runner {
           if (!done) wake = std::min(wake, sleepUntil_);
           break;
         case Step::Kind::Signal:
-          if (kill(-pid_, step.signal) != 0 && kill(pid_, step.signal) != 0) {
-            Problem(Errno("kill"));
+          if (!SignalProgram(step.signal)) Problem(Errno("kill"));
+          done = true;
+          break;
+        case Step::Kind::WaitForState:
+          done = ProgramState() == step.state;
+          // A stopped job counts once its shell has taken the terminal back.
+          if (done && step.state == 'T' && options_.asJob) done = tcgetpgrp(master_) != programPid_;
+          if (!done) wake = std::min(wake, now + kRetry);
+          break;
+        case Step::Kind::ReadModes: {
+          termios modes{};
+          if (tcgetattr(master_, &modes) != 0) Problem(Errno("tcgetattr"));
+          result_.termiosSeen.push_back(modes);
+          done = true;
+          break;
+        }
+        case Step::Kind::Do:
+          if (step.action) step.action(programPid_);
+          done = true;
+          break;
+        case Step::Kind::Foreground:
+        case Step::Kind::Background: {
+          const char how = step.kind == Step::Kind::Foreground ? 'f' : 'b';
+          if (commandWrite_ < 0 || write(commandWrite_, &how, 1) != 1) {
+            Problem("a job can be continued only with RunOptions::asJob");
           }
           done = true;
           break;
+        }
         case Step::Kind::Type:
           if (!stepStarted_) {
             input_ += step.text;
@@ -755,6 +987,10 @@ class Runner {
   int goWrite_ = -1;
   int failRead_ = -1;
   pid_t pid_ = -1;
+  pid_t programPid_ = -1;  // the program itself: pid_, or the job of the job-control shell
+  int jobRead_ = -1, jobWrite_ = -1;
+  int commandRead_ = -1, commandWrite_ = -1;
+  int brokenPipe_ = -1;  // the writing end of the pipe for stdoutToClosedPipe
   CaptureFile stdout_, stderr_;
 
   bool reaped_ = false;

@@ -12,6 +12,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace e2e {
 
 // Something done to the running program. Steps run one after the other.
 struct Step {
-  enum class Kind { WaitForText, Sleep, Signal, WriteFile, Type };
+  enum class Kind { WaitForText, Sleep, Signal, WriteFile, Type, WaitForState, ReadModes, Do, Foreground, Background };
   Kind kind = Kind::Sleep;
   // WaitForText: UTF-8 text awaited on the rendered screen (within a row) or
   // anywhere in the raw output. Type: bytes sent to the program as typed
@@ -34,6 +35,10 @@ struct Step {
   std::string path;
   int signal = 0;  // Signal: sent to the program's process group
   int millis = 0;  // Sleep
+  // WaitForState: the state letter of /proc/PID/stat awaited for the program
+  // ('S' asleep in a system call, 'T' stopped).
+  char state = 0;
+  std::function<void(int)> action;  // Do
 };
 
 Step WaitFor(const std::string& text);
@@ -41,6 +46,22 @@ Step SleepMs(int millis);
 Step SendSignal(int signal);
 Step WriteTo(const std::string& path, const std::string& data);
 Step TypeKeys(const std::string& keys);
+// Waits until the program sleeps in a system call (a blocking open, read or
+// write), so that what follows finds it waiting there.
+Step WaitUntilBlocked();
+// Waits until the program is stopped (SIGTSTP, SIGSTOP...) and, for a job,
+// until its shell has taken the terminal.
+Step WaitUntilStopped();
+// Records the terminal's modes at this point in RunResult::termiosSeen.
+Step ReadModes();
+// Runs `action` in the test process with the program's pid, for instance to
+// let a waiting file go on or to look at the program in /proc.
+Step Do(std::function<void(int pid)> action);
+// For a program run as a job (RunOptions::asJob) that is stopped: continues it
+// in the terminal's foreground, as a shell's `fg` does, or in its background
+// with the terminal kept by the shell, as `bg` does.
+Step ContinueInForeground();
+Step ContinueInBackground();
 
 struct RunOptions {
   // argv[0] is the path of the program (no PATH search).
@@ -63,6 +84,22 @@ struct RunOptions {
   // terminal.
   bool stdoutToFile = false;
   bool stderrToFile = false;
+  // Standard output is a pipe whose reading end is closed before the program
+  // starts: every write to it fails with EPIPE (and raises SIGPIPE).
+  bool stdoutToClosedPipe = false;
+  // Descriptors among 0, 1 and 2 that are closed when the program starts.
+  std::vector<int> closedFds;
+  // false: the program gets a session of its own without a controlling
+  // terminal (as under cron); its descriptors still lead to the terminal
+  // unless redirected or closed, so what it writes there is still seen.
+  bool controllingTerminal = true;
+  // The program runs as the foreground job of a small job-control shell in
+  // the terminal's session, which waits for it and takes the terminal while it
+  // is stopped. Its process group is then not orphaned, so SIGTSTP, SIGTTIN
+  // and SIGTTOU stop it as under a login shell. Signals go to the program's
+  // own process group; a SIGCONT sent as a signal continues it in the
+  // background.
+  bool asJob = false;
 };
 
 struct RunResult {
@@ -80,6 +117,7 @@ struct RunResult {
   std::vector<std::vector<Cell>> screen;  // [row][column]
   // Terminal modes before the program started and after it ended.
   termios termiosBefore{}, termiosAfter{};
+  std::vector<termios> termiosSeen;  // one for each ReadModes step carried out
   std::string stdoutText;  // only with stdoutToFile
   std::string stderrText;  // only with stderrToFile
 

@@ -1,10 +1,10 @@
 // The configuration file reader on arbitrary bytes. The lines the reader gives
 // are compared with a plain splitting of the same bytes; ReadSettings then
 // reads the file, and whatever it ends with, every value it set must be one a
-// configuration line can give: upper case, without CR or Ctrl-Z, without
-// leading spaces, taken from the file's own bytes; a first-word value without
-// spaces, an area code of digits; and a failure must be one of the reader's
-// own, with its code.
+// configuration line can give: at most 255 characters, upper case, without CR
+// or Ctrl-Z, without leading spaces, taken from the file's own bytes; a
+// first-word value without spaces, an area code of digits; and a failure must
+// be one of the reader's own, with its code.
 
 #include <cstdint>
 #include <string>
@@ -82,6 +82,9 @@ constexpr TextValue kTextValues[] = {
 
 void CheckValue(const TextValue& value, std::string_view upperFile) {
   const std::string_view text = (program.settings.*value.field).View();
+  if (text.size() > static_cast<std::size_t>(ShortText::kMaxLength)) {
+    Finding("%s has %zu characters", value.keyword, text.size());
+  }
   for (const char c : text) {
     if (c >= 'a' && c <= 'z') Finding("%s %s holds lower case", value.keyword, Quoted(text).c_str());
     if (c == kCarriageReturn || c == kCtrlZ) Finding("%s %s holds a line end", value.keyword, Quoted(text).c_str());

@@ -14,52 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "callerid/backward_scan.h"
-#include "callerid/caller_number.h"
 #include "console/console.h"
 #include "files/record_input.h"
+#include "../support/plain_log_scan.h"
 #include "support/phase_test.h"
-#include "text/upper_text.h"
 
 namespace {
 
 constexpr std::int64_t kNoFailure = -1;
 constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
 
-struct Outcome {
-  bool readAll = true;
-  std::string callerNumber;
-  std::int64_t position = 0;
-};
-
-// The scan loop step by step, over the log's bytes; the bytes from
-// unreadableFirst to unreadableLast cannot be read.
-Outcome PlainScan(const std::string& log, const std::string& modemString, std::int64_t unreadableFirst,
-                  std::int64_t unreadableLast) {
-  const ShortText marker(modemString);
-  const auto size = static_cast<std::int64_t>(log.size());
-  std::int64_t scanPosition = size - 2;
-  ShortText lineBuffer;
-  int lineIndex = 1;
-  ShortText callerNumber;
-  while (true) {
-    const bool readable = scanPosition >= 0 && scanPosition < size &&
-                          !(unreadableFirst >= 0 && scanPosition >= unreadableFirst && scanPosition <= unreadableLast);
-    const unsigned char byte = readable ? static_cast<unsigned char>(log[static_cast<std::size_t>(scanPosition)]) : 0;
-    if (byte != '\n') lineBuffer.Prepend(byte);
-    callerNumber.Clear();
-    if (byte == '\r') {
-      const ShortText stored = UpperText(lineBuffer);
-      lineBuffer.Clear();
-      const int matchPosition = Position(marker, stored);
-      if (matchPosition > 0) callerNumber = CallerNumberFromLine(stored, matchPosition, marker.Length());
-      ++lineIndex;
-    }
-    --scanPosition;
-    if (!readable) return {false, "", scanPosition};
-    if (!(scanPosition >= 1 && lineIndex <= 20 && callerNumber.Empty())) break;
-  }
-  return {true, std::string(callerNumber.View()), scanPosition};
-}
+using Outcome = tolva_test::LogScanOutcome;
+using tolva_test::PlainScan;
 
 // The console writes plain text into a file: no key is ever waiting.
 class BackwardScanTest : public tolva_test::PhaseTest {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts, run from the repository's top: the build,
 # the timing, the peak memory and the report they share.
 

@@ -1,15 +1,21 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts, run from the repository's top: the build,
 # the timing, the peak memory and the report they share.
 
 source scripts/ensure-packages.sh
-ensure_packages cmake make g++ hyperfine time
+ensure_packages cmake make g++ hyperfine time file
 
 # A Release Tolva with the benchmark helpers and the user-file tool, in
-# build-bench/; sets tolva and bench_build.
+# build-bench/; sets tolva and bench_build. The linking is the default one
+# (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
+# asks for the fully static build.
+linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench
-cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DTOLVA_TESTS=OFF -DTOLVA_BENCH=ON >/dev/null
+cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON \
+  -DTOLVA_STATIC="$linking" >/dev/null
 cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-make-userfile >/dev/null
 tolva=$bench_build/tolva
+echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"
 
 # compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
 # hyperfine itself runs without a controlling terminal (setsid), so Tolva's

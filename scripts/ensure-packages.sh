@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the project's scripts: ensure_packages NAME... makes sure the
 # Debian packages are installed. Run as root it installs the missing ones
 # (apt-get update first); otherwise it names them and stops the script.

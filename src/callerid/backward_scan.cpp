@@ -14,6 +14,8 @@ constexpr int kLinesSearched = 20;
 constexpr char kCarriageReturn = '\r', kLineFeed = '\n';
 // A stored line is its CR and at most this many characters of its text.
 constexpr int kTextKept = ShortText::kMaxLength - 1;
+// The first read after the first step: as much as tail reads at a time.
+constexpr std::size_t kFirstReadSize = 8 * 1024;
 
 struct Scan {
   const RecordInput& log;
@@ -108,10 +110,15 @@ bool ScanLogBackwards(const RecordInput& log, std::int64_t start, const ShortTex
   Scan scan{log, marker, start};
   // The first step alone, so that a key already waiting stops the scan after one byte.
   bool readAll = ReadDown(scan, block, 1);
+  // The reads start small and double up to the block's size: the number
+  // mostly stands in the last few lines, and every page of the block that a
+  // read touches for the first time costs the run a page fault.
+  std::size_t readSize = std::min(kFirstReadSize, block.size());
   while (readAll && !Stopped(scan) && !KeyWaiting()) {
     // Offset 1 is the lowest read after the first step.
-    const std::int64_t below = std::min<std::int64_t>(scan.position, static_cast<std::int64_t>(block.size()));
+    const std::int64_t below = std::min<std::int64_t>(scan.position, static_cast<std::int64_t>(readSize));
     readAll = ReadDown(scan, block, static_cast<std::size_t>(below));
+    readSize = std::min(readSize * 2, block.size());
   }
   position = scan.position;
   callerNumber = readAll ? scan.callerNumber : ShortText();

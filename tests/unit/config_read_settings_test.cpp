@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "console/console.h"
@@ -38,13 +39,29 @@ Settings BaseSettings() {
   return settings;
 }
 
+// Every field of the settings on one line, so that a failed comparison shows
+// which values differ. Built by appending piece by piece: g++ 12 at -O3 warns
+// falsely (-Wrestrict) about a chain of operator+ on temporaries.
 std::string Describe(const Settings& s) {
-  auto quoted = [](const ShortText& text) { return "\"" + std::string(text.View()) + "\""; };
-  return "LogFile=" + quoted(s.LogFile) + " OutputFile=" + quoted(s.OutputFile) +
-         " LoadCommand=" + quoted(s.LoadCommand) + " BatchFile=" + quoted(s.BatchFile) +
-         " ModemString=" + quoted(s.ModemString) + " AreaCode=" + quoted(s.AreaCode) +
-         " UserFile=" + quoted(s.UserFile) + " DisableAutologin=" + (s.DisableAutologin ? "1" : "0") +
-         " AllowPassword=" + (s.AllowPassword ? "1" : "0");
+  std::string text;
+  auto add = [&text](const char* name, std::string_view value, bool quoted) {
+    if (!text.empty()) text += ' ';
+    text += name;
+    text += '=';
+    if (quoted) text += '"';
+    text += value;
+    if (quoted) text += '"';
+  };
+  add("LogFile", s.LogFile.View(), true);
+  add("OutputFile", s.OutputFile.View(), true);
+  add("LoadCommand", s.LoadCommand.View(), true);
+  add("BatchFile", s.BatchFile.View(), true);
+  add("ModemString", s.ModemString.View(), true);
+  add("AreaCode", s.AreaCode.View(), true);
+  add("UserFile", s.UserFile.View(), true);
+  add("DisableAutologin", s.DisableAutologin ? "1" : "0", false);
+  add("AllowPassword", s.AllowPassword ? "1" : "0", false);
+  return text;
 }
 
 class ReadSettingsTest : public tolva_test::PhaseTest {

@@ -194,6 +194,46 @@ TEST_F(BackwardScanTest, RandomLogsGiveWhatTheByteByByteReadingGives) {
   }
 }
 
+// Logs far longer than the first read: the reads grow from 8 KiB up to the
+// block's size, and whatever they meet, the number, the start of the log or a
+// failing byte near a read's edge, is met as by the byte-by-byte reading.
+TEST_F(BackwardScanTest, LongLogsGiveWhatTheByteByByteReadingGives) {
+  std::string lfLines;
+  while (lfLines.size() < 300 * 1024) lfLines += "12:00:00 Session line, no CR here\n";
+  const std::string withNumber = "a\r\nNMBR = 5551234\r\n" + lfLines + "end\r\n";
+  const std::string withoutCr = lfLines + "end\n";
+  // The offset of the last byte of the first read after the first step, and
+  // so on for the following ones (8, 16, 32 KiB...).
+  const auto top = static_cast<std::int64_t>(withNumber.size()) - 3;
+  const std::int64_t firstReadEnd = top - 8 * 1024 + 1, secondReadEnd = firstReadEnd - 16 * 1024;
+  struct LongCase {
+    const char* name;
+    const std::string& log;
+    std::int64_t unreadableFirst, unreadableLast;
+  };
+  const LongCase cases[] = {
+      {"the number near the start", withNumber, kNoFailure, kNoFailure},
+      {"no CR down to the start", withoutCr, kNoFailure, kNoFailure},
+      {"the last byte of the first read fails", withNumber, firstReadEnd, firstReadEnd},
+      {"the first byte of the second read fails", withNumber, firstReadEnd - 1, firstReadEnd - 1},
+      {"the third read fails at its top", withNumber, secondReadEnd - 200, secondReadEnd - 1},
+      {"a byte deep in a full-size read fails", withNumber, 40000, 40000},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome plain = PlainScan(c.log, "NMBR =", c.unreadableFirst, c.unreadableLast);
+    const std::string path = WriteLog(c.log);
+    for (const std::size_t blockSize : {std::size_t{5000}, kLogBlockSize}) {
+      SCOPED_TRACE("block of " + std::to_string(blockSize));
+      const Outcome fast = FastScan(path, static_cast<std::int64_t>(c.log.size()), "NMBR =", blockSize,
+                                    c.unreadableFirst, c.unreadableLast);
+      EXPECT_EQ(fast.readAll, plain.readAll);
+      EXPECT_EQ(fast.callerNumber, plain.callerNumber);
+      EXPECT_EQ(fast.position, plain.position);
+    }
+  }
+}
+
 // A key waiting before the scan starts stops it after its first byte, and the
 // key stays waiting.
 TEST_F(BackwardScanTest, AWaitingKeyStopsTheScanAfterOneByte) {

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,8 +38,11 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FailRecordReadsForTest(-1, -1);
-    char pattern[] = "/tmp/tolva-unit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under TMPDIR when it is set, as other tools do.
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+    pattern += "/tolva-unit-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     dir_ = pattern;
   }
   void TearDown() override {

@@ -11,7 +11,6 @@
 // bytes), and the log itself.
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
 #include "harness/memory_file.h"
+#include "harness/unreadable_range.h"
 
 namespace {
 
@@ -58,18 +58,9 @@ Case TakeCase(InputBytes& input) {
   c.text = input.rest;
   const std::int64_t size = c.zeros + static_cast<std::int64_t>(c.text.size());
   const std::int64_t first = size - 1 - fromTop % (size > 0 ? size : 1);
-  switch (flags & 3) {
-    case 1:
-      c.unreadableFirst = first < 0 ? 0 : first;
-      c.unreadableLast = c.unreadableFirst + length;
-      break;
-    case 2:
-      c.unreadableFirst = first < 0 ? 0 : first;
-      c.unreadableLast = std::numeric_limits<std::int64_t>::max();
-      break;
-    default:
-      break;
-  }
+  const UnreadableRange unreadable = ChooseUnreadable(flags, first, length);
+  c.unreadableFirst = unreadable.first;
+  c.unreadableLast = unreadable.last;
   return c;
 }
 

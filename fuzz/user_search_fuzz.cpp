@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -29,6 +28,7 @@
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
 #include "harness/memory_file.h"
+#include "harness/unreadable_range.h"
 #include "phone/normalize_phone.h"
 #include "program/context.h"
 
@@ -60,18 +60,9 @@ Case TakeCase(InputBytes& input) {
   c.callerNumber = ShortText(input.Text(24));
   c.records = input.rest;
   const std::int64_t first = c.nulRecords * kRecordBytes - kRecordBytes + fromRecords;
-  switch (flags & 3) {
-    case 1:
-      c.unreadableFirst = first < 0 ? 0 : first;
-      c.unreadableLast = c.unreadableFirst + length;
-      break;
-    case 2:
-      c.unreadableFirst = first < 0 ? 0 : first;
-      c.unreadableLast = std::numeric_limits<std::int64_t>::max();
-      break;
-    default:
-      break;
-  }
+  const UnreadableRange unreadable = ChooseUnreadable(flags, first, length);
+  c.unreadableFirst = unreadable.first;
+  c.unreadableLast = unreadable.last;
   return c;
 }
 

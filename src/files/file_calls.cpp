@@ -13,6 +13,12 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+int OpenWithoutWaiting(const char* path, int flags, mode_t mode) {
+  const int fd = OpenRetrying(path, flags | O_NONBLOCK, mode);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 long ReadRetrying(int fd, void* bytes, long count) {
   ssize_t got;
   do {

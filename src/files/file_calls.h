@@ -9,6 +9,10 @@
 
 // open(); -1 on failure.
 int OpenRetrying(const char* path, int flags, mode_t mode);
+// open() that never waits for the other end of a FIFO: a FIFO without a
+// writer is opened at once (and can then be seen and refused), one without a
+// reader fails. The descriptor is made blocking again for what follows.
+int OpenWithoutWaiting(const char* path, int flags, mode_t mode);
 // read() and pread(): the number of bytes read, 0 at the end, -1 on failure.
 long ReadRetrying(int fd, void* bytes, long count);
 long ReadAtRetrying(int fd, void* bytes, long count, std::int64_t offset);

@@ -67,10 +67,8 @@ int CreateOwnerOnlyFile(const std::string& path) {
   struct stat existing;
   const bool exists = stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
-    // Non-blocking, so that a FIFO without a reader fails instead of waiting.
-    const int fd = OpenRetrying(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    // A FIFO without a reader fails instead of waiting.
+    return OpenWithoutWaiting(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0);
   }
 
   std::string freshPath;

@@ -19,15 +19,14 @@ std::int64_t g_failLast = -1;
 bool OpenRecordInput(RecordInput& input, const ShortText& name) {
   std::string path;
   if (!ResolvePath(name.View(), path)) return false;
-  // Non-blocking, so that a FIFO is seen and refused instead of waited on.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  // A FIFO is seen and refused instead of waited on.
+  const int fd = OpenWithoutWaiting(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return false;
   struct stat status;
   if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
     CloseDescriptor(fd);
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   input.fd = fd;
   return true;
 }

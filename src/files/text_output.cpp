@@ -32,12 +32,9 @@ bool Hold(TextOutput& output, const char* bytes, int count) {
   return !output.failed;
 }
 
+// A FIFO without a reader fails instead of waiting.
 int CreateShared(const std::string& path) {
-  // Non-blocking open, so that a FIFO without a reader fails instead of waiting.
-  const int fd =
-      OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return OpenWithoutWaiting(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
 }
 
 bool IsRegularFile(int fd) {

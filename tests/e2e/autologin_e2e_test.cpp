@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "harness/pty_run.h"
+#include "harness/user_record.h"
 
 namespace {
-
-// A 240-byte user record; the fields are padded with NUL bytes.
-std::string UserRecord(const std::string& name, const std::string& phone, const std::string& password) {
-  std::string record(240, '\0');
-  record.replace(0, name.size(), name);
-  record.replace(36, 8, "Burnaby,");
-  record.replace(72, 5, "Sammy");
-  record.replace(93, phone.size(), phone);
-  record.replace(112, password.size(), password);
-  return record;
-}
 
 struct Bbs {
   std::string logNumber = "5551234";  // what follows the marker in the log
@@ -44,8 +34,8 @@ void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
                              bbs.extraLines);
   dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = " + bbs.logNumber + "\r\n12:00:09 CONNECT 2400\r\n");
   if (bbs.userFile) {
-    dir.Write("user.bbs", UserRecord("Olga Other", "250 555 0142", "") +
-                              UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+    dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
+                          e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   }
 }
 

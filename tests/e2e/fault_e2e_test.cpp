@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/pty_run.h"
+#include "harness/user_record.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ const std::string kLastRowOfAMatch = "Password: <not displayed>";
 // batch file when passwords are allowed.
 const std::string kEveryFile = "file=tolva.cfg|mailer.log|callerid.txt|user.bbs|login.bat|.tolva-";
 
-std::string UserRecord(const std::string& name, const std::string& phone, const std::string& password) {
-  std::string record(240, '\0');
-  record.replace(0, name.size(), name);
-  record.replace(36, 8, "Burnaby,");
-  record.replace(93, phone.size(), phone);
-  record.replace(112, password.size(), password);
-  return record;
-}
-
 // A BBS whose caller is Sam Q Sample, with the caller-number file and the
 // batch file of an earlier run in place (the batch file readable by all).
 void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& configExtra = "") {
@@ -50,8 +42,8 @@ void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& con
                          "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\n" +
                              std::string(allowPassword ? "ALLOWPASSWORD YES\r\n" : "") + configExtra);
   dir.Write("mailer.log", kLog);
-  dir.Write("user.bbs", UserRecord("Olga Other", "250 555 0142", "") +
-                            UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+  dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
+                        e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   dir.Write("callerid.txt", kEarlierNumber);
   dir.Write("login.bat", kEarlierLine);
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);

@@ -300,7 +300,11 @@ bool WhileStopped(const ChildSetup& setup, pid_t job, int& status) {
 
   const pid_t job = fork();
   if (job == 0) {
+    // The job takes the terminal itself as well, as job-control shells do:
+    // otherwise the program may start before the shell has handed it over
+    // and find itself in the background.
     setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);

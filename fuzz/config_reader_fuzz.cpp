@@ -13,7 +13,7 @@
 
 #include "config/config_line_reader.h"
 #include "config/read_settings.h"
-#include "config/settings.h"
+#include "program/settings.h"
 #include "files/text_input.h"
 #include "harness/console_sink.h"
 #include "harness/ended_run.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "autologin/find_caller.h"
-#include "autologin/matched_user.h"
+#include "program/matched_user.h"
 #include "autologin/user_record_fields.h"
 #include "files/record_input.h"
 #include "files/user_records.h"
@@ -79,7 +79,7 @@ bool RecordByRecord(const Case& c, const ShortText& number, MatchedUser& user) {
     if (Unreadable(c, offset, offset + kRecordBytes - 1)) return false;
     if (pread(g_users.fd, record, sizeof record, offset) != kRecordBytes) Finding("pread at %lld", static_cast<long long>(offset));
     MatchedUser fields = TakeUserFields(record);
-    NormalizePhone(fields.Phone);
+    NormalizePhone(fields.Phone, program.settings.AreaCode);
     if (fields.Phone == number) {
       if (!PhoneMayMatch(record, number)) {
         Finding("PhoneMayMatch rules out the record at %lld, whose Phone %s normalises to the number %s",
@@ -100,7 +100,7 @@ void Expected(const Case& c, ShortText& number, MatchedUser& user) {
   user = MatchedUser{};
   number = c.callerNumber;
   if (number == ShortText("unavailable.")) return;
-  NormalizePhone(number);
+  NormalizePhone(number, program.settings.AreaCode);
   if (number.Empty() || !RecordByRecord(c, number, user)) return;
   bool safe = true;
   ShortText name;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   program = ProgramContext{};
   // As the configuration leaves it: the digits of its word, normalised.
   ShortText areaCode = c.areaCode;
-  NormalizePhone(areaCode);
+  NormalizePhone(areaCode, areaCode);
   program.settings.AreaCode = areaCode;
   program.settings.UserFile = g_users.path;
   program.CallerNumber = c.callerNumber;

@@ -33,7 +33,7 @@ bool SearchRecords(UserRecords& records, const ShortText& number, MatchedUser& u
     for (const unsigned char* record = first; record != first + count * kUserRecordBytes; record += kUserRecordBytes) {
       if (!PhoneMayMatch(record, number)) continue;
       MatchedUser fields = TakeUserFields(record);
-      NormalizePhone(fields.Phone);
+      NormalizePhone(fields.Phone, program.settings.AreaCode);
       if (fields.Phone == number) {
         user = fields;
         return true;
@@ -61,7 +61,7 @@ void FindCaller() {
   if (!OpenUserRecords(records, program.settings.UserFile)) {
     FailAndExit({"Cannot open ", program.settings.UserFile, " for input!"}, exit_code::kFailure, Bell::Sound);
   }
-  NormalizePhone(program.CallerNumber);
+  NormalizePhone(program.CallerNumber, program.settings.AreaCode);
   // A number without digits matches no record, so none is read.
   if (!program.CallerNumber.Empty() && SearchRecords(records, program.CallerNumber, user)) {
     ShowMatch(user);

@@ -1,7 +1,7 @@
 #pragma once
 // The login parameter put in front of the first switch of the BBS command line.
 
-#include "autologin/matched_user.h"
+#include "program/matched_user.h"
 #include "text/short_text.h"
 
 // "-j", the Name (";" for its spaces), ";y;" and the whole Password when

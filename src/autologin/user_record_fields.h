@@ -1,7 +1,7 @@
 #pragma once
 // The five fields of a 240-byte user record that the lookup reads.
 
-#include "autologin/matched_user.h"
+#include "program/matched_user.h"
 #include "text/short_text.h"
 
 // Name, Location, Alias, Phone and Password as the record holds them: Name

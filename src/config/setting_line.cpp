@@ -1,7 +1,7 @@
 #include "config/setting_line.h"
 
 #include "phone/normalize_phone.h"
-#include "config/settings.h"
+#include "program/settings.h"
 #include "program/context.h"
 #include "program/end_program.h"
 #include "text/upper_text.h"
@@ -75,7 +75,7 @@ void TakeTextValue(const TextKeyword& keyword, const ShortText& line) {
       break;
     case ValueRule::FirstWordDigits:
       field = FirstWord(rest);
-      NormalizePhone(field);
+      NormalizePhone(field, program.settings.AreaCode);
       break;
     case ValueRule::RestOfLine:
       field = rest;

@@ -1,15 +1,12 @@
 #include "phone/normalize_phone.h"
 
-#include "program/context.h"
-
-void NormalizePhone(ShortText& text) {
+void NormalizePhone(ShortText& text, const ShortText& areaCode) {
   ShortText digits;
   for (int i = 1; i <= text.Length(); ++i) {
     if (text.At(i) >= '0' && text.At(i) <= '9') digits.Append(text.At(i));
   }
-  // The digits are taken before AreaCode is looked at, so this also holds when
-  // text is AreaCode itself.
-  const ShortText& areaCode = program.settings.AreaCode;
+  // areaCode is read only once the digits are taken, so this also holds when
+  // text is areaCode itself.
   if (digits.Length() > areaCode.Length() && Copy(digits, 1, areaCode.Length()) == areaCode) {
     digits.Delete(1, areaCode.Length());
   }

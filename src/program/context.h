@@ -1,8 +1,8 @@
 #pragma once
 // The program-wide state, alive for the length of the run.
 
-#include "autologin/matched_user.h"
-#include "config/settings.h"
+#include "program/matched_user.h"
+#include "program/settings.h"
 #include "text/short_text.h"
 
 struct ProgramContext {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
+#include "program/settings.h"
 #include "console/console.h"
 #include "program/context.h"
 #include "support/phase_test.h"

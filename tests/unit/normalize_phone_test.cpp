@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "program/context.h"
-
 namespace {
 
 struct PhoneCase {
@@ -32,13 +30,10 @@ TEST(NormalizePhone, KeepsTheDigitsAndDropsTheLocalAreaCode) {
       {"", "(604)555", "604555"},         // no area code: the digits alone
   };
   for (const PhoneCase& c : cases) {
-    program = ProgramContext{};
-    program.settings.AreaCode = c.areaCode;
     ShortText text(c.text);
-    NormalizePhone(text);
+    NormalizePhone(text, c.areaCode);
     EXPECT_EQ(text.View(), c.normalised) << c.areaCode << " / " << c.text;
   }
-  program = ProgramContext{};
 }
 
 TEST(NormalizePhone, OnTheAreaCodeItselfKeepsItsDigits) {
@@ -48,12 +43,10 @@ TEST(NormalizePhone, OnTheAreaCodeItselfKeepsItsDigits) {
       {"N/A", "", ""},
   };
   for (const PhoneCase& c : cases) {
-    program = ProgramContext{};
-    program.settings.AreaCode = c.areaCode;
-    NormalizePhone(program.settings.AreaCode);
-    EXPECT_EQ(program.settings.AreaCode.View(), c.normalised) << c.areaCode;
+    ShortText areaCode(c.areaCode);
+    NormalizePhone(areaCode, areaCode);
+    EXPECT_EQ(areaCode.View(), c.normalised) << c.areaCode;
   }
-  program = ProgramContext{};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../tests/support/plain_log_scan.h"
+#include "../tests/support/unreadable_bytes.h"
 #include "callerid/backward_scan.h"
 #include "files/record_input.h"
 #include "harness/console_sink.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/support/unreadable_bytes.h"
 #include "autologin/find_caller.h"
 #include "program/matched_user.h"
 #include "autologin/user_record_fields.h"

@@ -187,5 +187,3 @@ void EndConsoleAndExit(std::uint8_t code) {
   RestoreSavedModes();
   std::exit(code);
 }
-
-Attribute CurrentAttribute() { return g_console.current; }

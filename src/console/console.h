@@ -50,5 +50,3 @@ void ResumeTerminalModes();
 // break echo and turns the code into 255, the terminal's modes are put back and
 // the process exits. Nothing is cleared and the last colours stay.
 [[noreturn]] void EndConsoleAndExit(std::uint8_t code);
-
-Attribute CurrentAttribute();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "files/read_at.h"
+
 int OpenRetrying(const char* path, int flags, mode_t mode) {
   int fd;
   do {
@@ -28,11 +30,11 @@ long ReadRetrying(int fd, void* bytes, long count) {
 }
 
 long ReadAtRetrying(int fd, void* bytes, long count, std::int64_t offset) {
-  ssize_t got;
+  long got;
   do {
-    got = pread(fd, bytes, static_cast<size_t>(count), static_cast<off_t>(offset));
+    got = ReadAt(fd, bytes, count, offset);
   } while (got < 0 && errno == EINTR);
-  return static_cast<long>(got);
+  return got;
 }
 
 bool WriteAllBytes(int fd, const void* bytes, long count) {

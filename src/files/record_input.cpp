@@ -4,17 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <limits>
 #include <string>
 
 #include "files/file_calls.h"
 #include "files/resolve_path.h"
-
-namespace {
-// The bytes the test seam makes unreadable; none while g_failFirst is negative.
-std::int64_t g_failFirst = -1;
-std::int64_t g_failLast = -1;
-}  // namespace
 
 bool OpenRecordInput(RecordInput& input, const ShortText& name) {
   std::string path;
@@ -44,10 +37,6 @@ bool SeekRecordInput(const RecordInput& input, std::int64_t offset) {
 
 long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count) {
   if (offset < 0 || count < 0) return -1;
-  if (g_failFirst >= 0 && offset <= g_failLast && offset + count > g_failFirst) {
-    if (offset >= g_failFirst) return -1;
-    count = static_cast<long>(g_failFirst - offset);
-  }
   char* into = static_cast<char*>(bytes);
   long total = 0;
   while (total < count) {
@@ -62,13 +51,4 @@ long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes,
 void CloseRecordInput(RecordInput& input) {
   if (input.fd >= 0) CloseDescriptor(input.fd);
   input.fd = -1;
-}
-
-void FailRecordReadsForTest(std::int64_t first, std::int64_t last) {
-  g_failFirst = first;
-  g_failLast = last;
-}
-
-void FailRecordReadsAtForTest(std::int64_t offset) {
-  FailRecordReadsForTest(offset, std::numeric_limits<std::int64_t>::max());
 }

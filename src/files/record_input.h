@@ -24,11 +24,3 @@ bool SeekRecordInput(const RecordInput& input, std::int64_t offset);
 // the file), or -1 when the read failed or the offset is negative.
 long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count);
 void CloseRecordInput(RecordInput& input);
-
-// Test seams. From now on the bytes first to last (inclusive) cannot be read: a
-// read starting among them fails, and one reaching them from below stops short
-// in front of them; bytes above last read as usual. A negative first turns this
-// off.
-void FailRecordReadsForTest(std::int64_t first, std::int64_t last);
-// Every byte from offset on cannot be read, as if the file were cut short there.
-void FailRecordReadsAtForTest(std::int64_t offset);

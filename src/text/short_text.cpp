@@ -21,13 +21,6 @@ void ShortText::Append(unsigned char byte) {
   if (length_ < kMaxLength) bytes_[length_++] = byte;
 }
 
-void ShortText::Prepend(unsigned char byte) {
-  const int kept = std::min<int>(length_, kMaxLength - 1);
-  std::memmove(bytes_ + 1, bytes_, static_cast<std::size_t>(kept));
-  bytes_[0] = byte;
-  length_ = static_cast<std::uint8_t>(kept + 1);
-}
-
 void ShortText::Delete(int start, int count) {
   if (start < 1) start = 1;
   if (count <= 0 || start > length_) return;

@@ -27,8 +27,6 @@ class ShortText {
   // Appends what fits of the bytes.
   void Append(std::string_view bytes);
   void Append(unsigned char byte);
-  // Puts one byte in front; a text of 255 characters loses its last one.
-  void Prepend(unsigned char byte);
   // Removes count characters from start on; a count of 0 or less or a start
   // beyond the length changes nothing; a start below 1 counts as 1.
   void Delete(int start, int count);

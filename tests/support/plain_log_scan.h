@@ -14,6 +14,13 @@
 
 namespace tolva_test {
 
+// Puts one byte in front of text; a text of 255 characters loses its last one.
+inline void PutInFront(ShortText& text, unsigned char byte) {
+  ShortText joined;
+  joined.Append(byte);
+  text = joined + text;
+}
+
 struct LogScanOutcome {
   bool readAll = true;
   std::string callerNumber;
@@ -35,7 +42,7 @@ inline LogScanOutcome PlainScan(std::string_view log, std::string_view modemStri
     const bool readable = scanPosition >= 0 && scanPosition < size &&
                           !(unreadableFirst >= 0 && scanPosition >= unreadableFirst && scanPosition <= unreadableLast);
     const unsigned char byte = readable ? static_cast<unsigned char>(log[static_cast<std::size_t>(scanPosition)]) : 0;
-    if (byte != '\n') lineBuffer.Prepend(byte);
+    if (byte != '\n') PutInFront(lineBuffer, byte);
     callerNumber.Clear();
     if (byte == '\r') {
       const ShortText stored = UpperText(lineBuffer);

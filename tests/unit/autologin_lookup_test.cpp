@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autologin/find_caller.h"
+#include "../support/unreadable_bytes.h"
 #include "autologin_test_support.h"
 #include "program/context.h"
 

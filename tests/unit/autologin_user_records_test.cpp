@@ -7,6 +7,7 @@
 
 #include "autologin_test_support.h"
 #include "files/record_input.h"
+#include "../support/unreadable_bytes.h"
 #include "files/user_records.h"
 
 namespace autologin_test {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "files/record_input.h"
+#include "../support/unreadable_bytes.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "files/record_input.h"
 #include "../support/plain_log_scan.h"
+#include "../support/unreadable_bytes.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The scan phase as the console shows it, its failures included.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "callerid/scan_mailer_log.h"
 #include "console/console.h"
 #include "files/record_input.h"
+#include "../support/unreadable_bytes.h"
 #include "program/context.h"
 #include "support/phase_test.h"
 
@@ -37,7 +40,23 @@ TEST_F(ScanMailerLogTest, ShowsTheWorkedExamplesNumberAndSetsTheColourBack) {
   ScanMailerLog();
   EXPECT_EQ(program.CallerNumber, ShortText("555-1234"));
   EXPECT_EQ(ConsoleText(), kIntro + "Filesize is 90 bytes\r\n\r\nThe caller's phone number is: 555-1234\r\n");
-  EXPECT_EQ(CurrentAttribute().foreground, 7);
+
+  // With colours: the number in yellow, and what follows in light grey again.
+  // (On a pipe, where no key is ever waiting.)
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  PrepareConsoleOn(pipeEnds[1], ConsoleKind::Terminal, 80);
+  ScanMailerLog();
+  WriteText(ShortText("next"));
+  WriteLineEnd();
+  PrepareConsoleOn(consoleFd_, ConsoleKind::Plain, 80);
+  close(pipeEnds[1]);
+  std::string shown;
+  char bytes[512];
+  for (ssize_t got; (got = read(pipeEnds[0], bytes, sizeof bytes)) > 0;) shown.append(bytes, static_cast<std::size_t>(got));
+  close(pipeEnds[0]);
+  EXPECT_EQ(shown, "\x1b[37;49;25m" + kIntro + "Filesize is 90 bytes\r\n\r\nThe caller's phone number is: " +
+                       "\x1b[93;49;25m555-1234\r\n\x1b[37;49;25mnext\r\n");
 }
 
 TEST_F(ScanMailerLogTest, WritesNothingAfterTheEmptyLineWhenNoNumberIsFound) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/upper_text.h"
+#include "../support/plain_log_scan.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(ShortText, ConcatenationKeepsTheFirst255Characters) {
   const ShortText joined = ShortText("z") + ShortText(Repeat('a', 254) + "b");
   EXPECT_EQ(S(joined), "z" + Repeat('a', 254));
   ShortText prepended(Repeat('a', 254) + "b");
-  prepended.Prepend('z');
+  tolva_test::PutInFront(prepended, 'z');
   EXPECT_EQ(S(prepended), S(joined));
 }
 

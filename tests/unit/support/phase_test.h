@@ -1,5 +1,5 @@
 // Shared fixtures for the unit tests: a fresh temporary directory removed after
-// each test, the record-read test seam turned off around each test, and for the
+// each test, no record read made to fail around each test, and for the
 // phases of the run the console pointed at a file in that directory with the
 // program-wide state reset.
 #pragma once
@@ -16,7 +16,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "files/record_input.h"
+#include "../../support/unreadable_bytes.h"
 #include "program/context.h"
 
 namespace tolva_test {

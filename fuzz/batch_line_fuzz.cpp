@@ -17,7 +17,7 @@
 #include "autologin/find_caller.h"
 #include "autologin/login_parameter.h"
 #include "autologin/user_record_fields.h"
-#include "files/user_records.h"
+#include "files/user_record_layout.h"
 #include "harness/console_sink.h"
 #include "harness/ended_run.h"
 #include "harness/finding.h"
@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr std::size_t kNameOffset = 0, kNameLength = 31;
-constexpr std::size_t kPhoneOffset = 93;
-constexpr std::size_t kPasswordOffset = 112, kPasswordLength = 16;
 const ShortText kNumber = "5551234";
 
 MemoryFile g_users;
@@ -83,9 +80,9 @@ void CheckParameterBytes(std::string_view parameter) {
 // A record whose Phone holds the number the lookup is given.
 void MakeRecord(std::string_view nameField, std::string_view passwordField, unsigned char* record) {
   std::memset(record, 0, kUserRecordBytes);
-  std::memcpy(record + kNameOffset, nameField.data(), nameField.size());
-  std::memcpy(record + kPhoneOffset, kNumber.Data(), static_cast<std::size_t>(kNumber.Length()));
-  std::memcpy(record + kPasswordOffset, passwordField.data(), passwordField.size());
+  std::memcpy(record + kUserName.offset, nameField.data(), nameField.size());
+  std::memcpy(record + kUserPhone.offset, kNumber.Data(), static_cast<std::size_t>(kNumber.Length()));
+  std::memcpy(record + kUserPassword.offset, passwordField.data(), passwordField.size());
 }
 
 }  // namespace
@@ -99,8 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputBytes input(data, size);
   const bool allowPassword = (input.Byte() & 1) != 0;
-  const std::string_view nameField = input.Bytes(kNameLength);
-  const std::string_view passwordField = input.Bytes(kPasswordLength);
+  const std::string_view nameField = input.Bytes(static_cast<std::size_t>(kUserName.length));
+  const std::string_view passwordField = input.Bytes(static_cast<std::size_t>(kUserPassword.length));
   const ShortText loadCommand(input.rest);
   const int firstDash = Position("-", loadCommand);
   // Without a "-" the run fails before any line is made.

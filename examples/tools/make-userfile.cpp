@@ -24,18 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "files/user_record_layout.h"
+
 namespace {
 
-constexpr std::size_t kRecordBytes = 240;
-
-struct FieldPlace {
-  const char* name;
-  std::size_t offset, length;
-};
-constexpr FieldPlace kFields[] = {
-    {"Name", 0, 31}, {"Location", 36, 25}, {"Alias", 72, 21}, {"Phone", 93, 15}, {"Password", 112, 16},
-};
-constexpr std::size_t kFieldCount = sizeof kFields / sizeof kFields[0];
+constexpr std::size_t kRecordBytes = kUserRecordBytes;
+constexpr std::size_t kFieldCount = sizeof kUserFields / sizeof kUserFields[0];
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -109,12 +103,12 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields, std:
 bool MakeRecord(const std::vector<std::string>& fields, std::string& record, std::string& problem) {
   record.assign(kRecordBytes, '\0');
   for (std::size_t f = 0; f < kFieldCount; ++f) {
-    const FieldPlace& place = kFields[f];
-    if (fields[f].size() > place.length) {
+    const UserRecordField& place = kUserFields[f];
+    if (fields[f].size() > static_cast<std::size_t>(place.length)) {
       problem = std::string(place.name) + " is longer than " + std::to_string(place.length) + " bytes";
       return false;
     }
-    record.replace(place.offset, fields[f].size(), fields[f]);
+    record.replace(static_cast<std::size_t>(place.offset), fields[f].size(), fields[f]);
   }
   return true;
 }
@@ -181,7 +175,7 @@ int main(int argc, char** argv) {
     std::cerr << "tolva-make-userfile: cannot write " << userFilePath << "\n";
     return 1;
   }
-  std::cout << "Wrote " << fillerCount + tableCount << " records (" << (fillerCount + tableCount) * 240
+  std::cout << "Wrote " << fillerCount + tableCount << " records (" << (fillerCount + tableCount) * kUserRecordBytes
             << " bytes) to " << userFilePath << "\n";
   return 0;
 }

@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "files/user_record_layout.h"
 
-// Offsets and lengths within the record.
-constexpr int kNameOffset = 0, kNameLength = 31;
-constexpr int kLocationOffset = 36, kLocationLength = 25;
-constexpr int kAliasOffset = 72, kAliasLength = 21;
-constexpr int kPhoneOffset = 93, kPhoneLength = 15;
-constexpr int kPasswordOffset = 112, kPasswordLength = 16;
+namespace {
 
 int LengthBeforeNul(const unsigned char* bytes, int count) {
   const void* nul = std::memchr(bytes, 0, static_cast<std::size_t>(count));
@@ -34,21 +29,22 @@ MatchedUser TakeUserFields(const unsigned char* record) {
   MatchedUser fields;
   // Name: the spaces go from the end of all 31 bytes first, so spaces in front
   // of its NUL stay.
-  const unsigned char* name = record + kNameOffset;
-  fields.Name = Field(name, LengthBeforeNul(name, LengthWithoutTrailingSpaces(name, kNameLength)));
-  fields.Location = Field(record + kLocationOffset, kLocationLength);
-  fields.Alias = Field(record + kAliasOffset, LengthBeforeNul(record + kAliasOffset, kAliasLength));
-  fields.Phone = Field(record + kPhoneOffset, LengthBeforeNul(record + kPhoneOffset, kPhoneLength));
+  const unsigned char* name = record + kUserName.offset;
+  fields.Name = Field(name, LengthBeforeNul(name, LengthWithoutTrailingSpaces(name, kUserName.length)));
+  fields.Location = Field(record + kUserLocation.offset, kUserLocation.length);
+  fields.Alias = Field(record + kUserAlias.offset, LengthBeforeNul(record + kUserAlias.offset, kUserAlias.length));
+  fields.Phone = Field(record + kUserPhone.offset, LengthBeforeNul(record + kUserPhone.offset, kUserPhone.length));
   // Password: the cut comes first, so spaces in front of its NUL go.
-  const unsigned char* password = record + kPasswordOffset;
-  fields.Password = Field(password, LengthWithoutTrailingSpaces(password, LengthBeforeNul(password, kPasswordLength)));
+  const unsigned char* password = record + kUserPassword.offset;
+  fields.Password =
+      Field(password, LengthWithoutTrailingSpaces(password, LengthBeforeNul(password, kUserPassword.length)));
   return fields;
 }
 
 bool PhoneMayMatch(const unsigned char* record, const ShortText& number) {
-  const unsigned char* phone = record + kPhoneOffset;
+  const unsigned char* phone = record + kUserPhone.offset;
   int at = 0;  // a plain loop: cheaper than memchr on so few bytes
-  while (at < kPhoneLength && phone[at] != 0) ++at;
+  while (at < kUserPhone.length && phone[at] != 0) ++at;
   // Compare the digits from the end backwards, skipping everything else.
   for (int wanted = number.Length(); wanted > 0; --wanted) {
     do {

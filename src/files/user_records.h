@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "files/record_input.h"
+#include "files/user_record_layout.h"
 #include "text/short_text.h"
 
-constexpr long kUserRecordBytes = 240;
 constexpr long kUserRecordsPerChunk = 512;  // 120 KiB: few reads, still in cache
 
 struct UserRecords {

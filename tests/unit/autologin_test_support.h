@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/user_record_layout.h"
 #include "support/phase_test.h"
 
 namespace autologin_test {
@@ -17,17 +18,18 @@ struct UserFields {
 };
 
 inline std::string UserRecord(const UserFields& fields) {
-  std::string record(240, '\xEE');
-  const auto place = [&record](std::size_t offset, std::size_t length, const std::string& bytes) {
+  std::string record(kUserRecordBytes, '\xEE');
+  const auto place = [&record](const UserRecordField& at, const std::string& bytes) {
+    const auto length = static_cast<std::size_t>(at.length);
     std::string field = bytes.substr(0, length);
     field.resize(length, '\0');
-    record.replace(offset, length, field);
+    record.replace(static_cast<std::size_t>(at.offset), length, field);
   };
-  place(0, 31, fields.name);
-  place(36, 25, fields.location);
-  place(72, 21, fields.alias);
-  place(93, 15, fields.phone);
-  place(112, 16, fields.password);
+  place(kUserName, fields.name);
+  place(kUserLocation, fields.location);
+  place(kUserAlias, fields.alias);
+  place(kUserPhone, fields.phone);
+  place(kUserPassword, fields.password);
   return record;
 }
 

@@ -3,17 +3,22 @@
 
 #include <string>
 
+#include "files/user_record_layout.h"
+
 namespace e2e {
 
 // A 240-byte user record: the name, a location, an alias, the phone and the
 // password in their fields, each padded with NUL bytes.
 inline std::string UserRecord(const std::string& name, const std::string& phone, const std::string& password) {
-  std::string record(240, '\0');
-  record.replace(0, name.size(), name);
-  record.replace(36, 8, "Burnaby,");
-  record.replace(72, 5, "Sammy");
-  record.replace(93, phone.size(), phone);
-  record.replace(112, password.size(), password);
+  std::string record(kUserRecordBytes, '\0');
+  const auto place = [&record](const UserRecordField& at, const std::string& bytes) {
+    record.replace(static_cast<std::size_t>(at.offset), bytes.size(), bytes);
+  };
+  place(kUserName, name);
+  place(kUserLocation, "Burnaby,");
+  place(kUserAlias, "Sammy");
+  place(kUserPhone, phone);
+  place(kUserPassword, password);
   return record;
 }
 

@@ -21,10 +21,9 @@
 #include "harness/memory_file.h"
 #include "program/context.h"
 #include "program/end_program.h"
+#include "text/characters.h"
 
 namespace {
-
-constexpr char kCarriageReturn = '\r', kLineFeed = '\n', kCtrlZ = '\x1a';
 
 MemoryFile g_config;
 
@@ -89,7 +88,7 @@ void CheckValue(const TextValue& value, std::string_view upperFile) {
     if (c >= 'a' && c <= 'z') Finding("%s %s holds lower case", value.keyword, Quoted(text).c_str());
     if (c == kCarriageReturn || c == kCtrlZ) Finding("%s %s holds a line end", value.keyword, Quoted(text).c_str());
     if (value.firstWord && c == ' ') Finding("%s %s holds a space", value.keyword, Quoted(text).c_str());
-    if (value.field == &Settings::AreaCode && !(c >= '0' && c <= '9')) {
+    if (value.field == &Settings::AreaCode && !IsDigit(static_cast<unsigned char>(c))) {
       Finding("AREACODE %s holds more than digits", Quoted(text).c_str());
     }
   }
@@ -136,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckLineReader(bytes);
 
   std::string upperFile(bytes);
-  for (char& c : upperFile) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upperFile) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
 
   program = ProgramContext{};
   program.configArgument = g_config.path;

@@ -1,10 +1,12 @@
 #include "autologin/safe_login_text.h"
 
+#include "text/characters.h"
+
 namespace {
 
 bool IsSafeByte(unsigned char byte) {
   if (byte >= 128) return true;
-  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) return true;
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || IsDigit(byte)) return true;
   return byte == '.' || byte == ',' || byte == '-' || byte == '_' || byte == '\'';
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/user_record_layout.h"
+#include "text/characters.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ int LengthWithoutTrailingSpaces(const unsigned char* bytes, int count) {
 ShortText Field(const unsigned char* bytes, int length) {
   return ShortText(bytes, static_cast<std::size_t>(length));
 }
-
-bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 

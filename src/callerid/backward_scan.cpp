@@ -6,12 +6,12 @@
 
 #include "callerid/caller_number.h"
 #include "console/console.h"
+#include "text/characters.h"
 #include "text/upper_text.h"
 
 namespace {
 
 constexpr int kLinesSearched = 20;
-constexpr char kCarriageReturn = '\r', kLineFeed = '\n';
 // A stored line is its CR and at most this many characters of its text.
 constexpr int kTextKept = ShortText::kMaxLength - 1;
 // The first read after the first step: as much as tail reads at a time.
@@ -50,7 +50,7 @@ void PutInFront(Scan& scan, const char* bytes, std::size_t count) {
 // A CR was read: its line is stored and searched.
 void StoreLine(Scan& scan) {
   ShortText line;
-  line.Append(static_cast<unsigned char>(kCarriageReturn));
+  line.Append(kCarriageReturn);
   line.Append(std::string_view(scan.head, static_cast<std::size_t>(scan.headLength)));
   line = UpperText(line);
   scan.headLength = 0;

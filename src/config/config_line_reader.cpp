@@ -1,8 +1,8 @@
 #include "config/config_line_reader.h"
 
-namespace {
+#include "text/characters.h"
 
-constexpr unsigned char kCarriageReturn = 13, kLineFeed = 10, kCtrlZ = 26;
+namespace {
 
 // Passes over what is left of the line: every byte up to and including the
 // next CR, and an LF right after it. A Ctrl-Z stops the skip and stays unread.

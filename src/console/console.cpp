@@ -8,11 +8,12 @@
 
 #include "console/cp437.h"
 #include "console/terminal.h"
+#include "text/characters.h"
 
 namespace {
 
 constexpr int kHoldLimit = 128;  // written bytes held before they must reach the screen
-constexpr unsigned char kBell = 7, kBackspace = 8, kLineFeed = 10, kCarriageReturn = 13;
+constexpr unsigned char kBell = 7, kBackspace = 8;
 
 struct ConsoleState {
   int fd = STDOUT_FILENO;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "text/characters.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -15,9 +17,7 @@ bool Exists(const std::string& path) {
 bool EqualsUpperCased(std::string_view entry, std::string_view component) {
   if (entry.size() != component.size()) return false;
   for (std::size_t i = 0; i < entry.size(); ++i) {
-    char byte = entry[i];
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
-    if (byte != component[i]) return false;
+    if (UpperByte(static_cast<unsigned char>(entry[i])) != static_cast<unsigned char>(component[i])) return false;
   }
   return true;
 }

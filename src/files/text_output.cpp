@@ -9,6 +9,7 @@
 #include "files/file_calls.h"
 #include "files/owner_only_file.h"
 #include "files/resolve_path.h"
+#include "text/characters.h"
 
 namespace {
 
@@ -59,7 +60,10 @@ bool WriteOutputText(TextOutput& output, const ShortText& text) {
   return Hold(output, text.Data(), text.Length());
 }
 
-bool WriteOutputLineEnd(TextOutput& output) { return Hold(output, "\r\n", 2); }
+bool WriteOutputLineEnd(TextOutput& output) {
+  const char lineEnd[] = {static_cast<char>(kCarriageReturn), static_cast<char>(kLineFeed)};
+  return Hold(output, lineEnd, 2);
+}
 
 bool CloseTextOutput(TextOutput& output, IfUnwritten ifUnwritten) {
   if (output.fd < 0) return false;

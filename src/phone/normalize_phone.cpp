@@ -1,9 +1,11 @@
 #include "phone/normalize_phone.h"
 
+#include "text/characters.h"
+
 void NormalizePhone(ShortText& text, const ShortText& areaCode) {
   ShortText digits;
   for (int i = 1; i <= text.Length(); ++i) {
-    if (text.At(i) >= '0' && text.At(i) <= '9') digits.Append(text.At(i));
+    if (IsDigit(text.At(i))) digits.Append(text.At(i));
   }
   // areaCode is read only once the digits are taken, so this also holds when
   // text is areaCode itself.

@@ -1,10 +1,9 @@
 #include "text/upper_text.h"
 
+#include "text/characters.h"
+
 ShortText UpperText(const ShortText& text) {
   ShortText upper;
-  for (int i = 1; i <= text.Length(); ++i) {
-    const unsigned char byte = text.At(i);
-    upper.Append(byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte);
-  }
+  for (int i = 1; i <= text.Length(); ++i) upper.Append(UpperByte(text.At(i)));
   return upper;
 }

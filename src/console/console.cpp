@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal.h"
+#include "files/file_calls.h"
 #include "text/characters.h"
 
 namespace {
@@ -33,6 +34,11 @@ struct ConsoleState {
 ConsoleState g_console;
 volatile std::sig_atomic_t g_breakPending = 0;
 
+// Bytes reach the screen through the file layer's write loop. Bytes it cannot
+// write are dropped and the console goes on: a reader that has gone (SIGPIPE
+// is ignored), a full disk, a closed descriptor.
+void Show(const char* bytes, int count) { static_cast<void>(WriteAllBytes(g_console.fd, bytes, count)); }
+
 void Hold(const char* bytes, int count) {
   std::memcpy(g_console.held + g_console.heldLength, bytes, static_cast<size_t>(count));
   g_console.heldLength += count;
@@ -54,7 +60,7 @@ bool ActOnPendingBreak() {
   // Nothing is held here: the echo follows what has just reached the screen.
   HoldColours();
   Hold("^C\r\n", 4);
-  WriteAll(g_console.fd, g_console.held, g_console.heldLength);
+  Show(g_console.held, g_console.heldLength);
   g_console.heldLength = 0;
   g_console.column = 0;
   return true;
@@ -63,7 +69,7 @@ bool ActOnPendingBreak() {
 // Held bytes reach the screen in one write; then the break check runs.
 void Release() {
   if (g_console.heldLength == 0 && g_console.heldBytes == 0) return;
-  WriteAll(g_console.fd, g_console.held, g_console.heldLength);
+  Show(g_console.held, g_console.heldLength);
   g_console.heldLength = 0;
   g_console.heldBytes = 0;
   if (ActOnPendingBreak()) EndConsoleAndExit(255);
@@ -141,8 +147,8 @@ void ClearConsole() {
   if (g_console.kind != ConsoleKind::Terminal) return;
   char sequence[24];
   const int length = AnsiSequence(g_console.current, sequence);
-  WriteAll(g_console.fd, sequence, length);
-  WriteAll(g_console.fd, "\x1b[2J\x1b[H", 7);
+  Show(sequence, length);
+  Show("\x1b[2J\x1b[H", 7);
   g_console.sent = g_console.current;
 }
 

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -85,18 +84,6 @@ bool InputWaiting(int fd) {
 }
 
 void DiscardInput(int fd) { tcflush(fd, TCIFLUSH); }
-
-void WriteAll(int fd, const char* bytes, long count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, static_cast<size_t>(count));
-    if (written < 0 && errno == EINTR) continue;
-    // A reader that has gone (SIGPIPE is ignored), a full disk, a closed
-    // descriptor: the console goes on without showing these bytes.
-    if (written <= 0) return;
-    bytes += written;
-    count -= written;
-  }
-}
 
 void RestoreSavedModes() {
   const SignalsBlocked blocked;

@@ -14,9 +14,6 @@ TerminalHandle OpenTerminal();
 bool InputWaiting(int fd);
 // Discards every keystroke waiting on fd.
 void DiscardInput(int fd);
-// Writes all bytes, going on after interruptions; gives up at the first write
-// that fails or makes no progress.
-void WriteAll(int fd, const char* bytes, long count);
 
 // The three below are safe in a signal handler, and do nothing while the
 // process is in the terminal's background, so they never stop it.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "callerid/backward_scan.h"
+#include "console/colours.h"
 #include "console/console.h"
 #include "files/record_input.h"
 #include "program/context.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint8_t kLightGrey = 7, kYellow = 14;
+using colour::kLightGrey, colour::kYellow;
 
 // Static, so that the reading takes the same memory whatever the log's size.
 char g_block[kLogBlockSize];

@@ -1,5 +1,6 @@
 #include "run/banner.h"
 
+#include "console/colours.h"
 #include "console/console.h"
 
 namespace {
@@ -9,7 +10,7 @@ constexpr unsigned char kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, k
 constexpr unsigned char kHorizontal = 0xC4, kVertical = 0xB3;
 constexpr int kInnerWidth = 71;
 
-constexpr std::uint8_t kBlack = 0, kBlue = 1, kLightGrey = 7, kLightCyan = 11, kWhite = 15;
+using colour::kBlack, colour::kBlue, colour::kLightGrey, colour::kLightCyan, colour::kWhite;
 
 void WriteRepeated(unsigned char byte, int count) {
   for (int i = 0; i < count; ++i) WriteText(byte);

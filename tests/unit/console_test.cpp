@@ -11,10 +11,13 @@
 #include <string>
 
 #include "console/attribute.h"
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "support/phase_test.h"
 
 namespace {
+
+using namespace colour;
 
 // The console writes into a file in a temporary directory; the test reads it
 // back, also after a death test's child has ended the run.
@@ -28,18 +31,18 @@ TEST(Attribute, ColourRules) {
   EXPECT_EQ(start.foreground, Attribute::kDefault);
   EXPECT_EQ(start.background, Attribute::kDefault);
 
-  Attribute yellowOnBlue = WithForeground(WithBackground(start, 1), 14);
-  EXPECT_EQ(yellowOnBlue.foreground, 14);
-  EXPECT_EQ(yellowOnBlue.background, 1);
+  Attribute yellowOnBlue = WithForeground(WithBackground(start, kBlue), kYellow);
+  EXPECT_EQ(yellowOnBlue.foreground, kYellow);
+  EXPECT_EQ(yellowOnBlue.background, kBlue);
   EXPECT_FALSE(yellowOnBlue.blink);
 
-  EXPECT_EQ(WithBackground(start, 9).background, 1);  // background mod 8
-  const Attribute blinking = WithForeground(yellowOnBlue, 20);
-  EXPECT_EQ(blinking.foreground, 4);
+  EXPECT_EQ(WithBackground(start, kLightBlue).background, kBlue);  // background mod 8
+  const Attribute blinking = WithForeground(yellowOnBlue, kRed + kBlink);
+  EXPECT_EQ(blinking.foreground, kRed);
   EXPECT_TRUE(blinking.blink);
-  EXPECT_EQ(blinking.background, 1);
-  EXPECT_FALSE(WithForeground(blinking, 7).blink);
-  EXPECT_TRUE(WithBackground(blinking, 0).blink);  // the background leaves blink alone
+  EXPECT_EQ(blinking.background, kBlue);
+  EXPECT_FALSE(WithForeground(blinking, kLightGrey).blink);
+  EXPECT_TRUE(WithBackground(blinking, kBlack).blink);  // the background leaves blink alone
 }
 
 TEST(Attribute, AnsiSequences) {
@@ -49,11 +52,11 @@ TEST(Attribute, AnsiSequences) {
   };
   const Case cases[] = {
       {Attribute{}, "\x1b[39;49;25m"},
-      {Attribute{7, 1, false}, "\x1b[37;44;25m"},  // light grey on blue
-      {Attribute{11, 1, false}, "\x1b[96;44;25m"},  // light cyan: bright cyan
-      {Attribute{14, 0, false}, "\x1b[93;40;25m"},  // yellow: bright brown
-      {Attribute{4, 6, true}, "\x1b[31;43;5m"},     // red on brown, blinking
-      {Attribute{9, Attribute::kDefault, false}, "\x1b[94;49;25m"},
+      {Attribute{kLightGrey, kBlue, false}, "\x1b[37;44;25m"},
+      {Attribute{kLightCyan, kBlue, false}, "\x1b[96;44;25m"},  // bright cyan
+      {Attribute{kYellow, kBlack, false}, "\x1b[93;40;25m"},    // bright brown
+      {Attribute{kRed, kBrown, true}, "\x1b[31;43;5m"},         // blinking
+      {Attribute{kLightBlue, Attribute::kDefault, false}, "\x1b[94;49;25m"},
   };
   for (const Case& c : cases) {
     char sequence[24];
@@ -94,7 +97,7 @@ TEST_F(ConsoleOnFile, HoldsBytesUntilALineEnd) {
 TEST_F(ConsoleOnFile, HeldBytesReachTheScreenBeforeAColourChangeAndAfter128Bytes) {
   Prepare(ConsoleKind::Terminal);
   WriteText(ShortText("x"));
-  SetForeground(14);
+  SetForeground(kYellow);
   EXPECT_EQ(ConsoleText(), "x");
   WriteText(ShortText(std::string(127, 'y')));
   EXPECT_EQ(ConsoleText(), "x");
@@ -105,8 +108,8 @@ TEST_F(ConsoleOnFile, HeldBytesReachTheScreenBeforeAColourChangeAndAfter128Bytes
 TEST_F(ConsoleOnFile, PlainTextHasNoSequencesOrWraps) {
   Prepare(ConsoleKind::Plain, 4);
   ClearConsole();
-  SetForeground(14);
-  SetBackground(1);
+  SetForeground(kYellow);
+  SetBackground(kBlue);
   WriteText(ShortText("abcdef"));
   WriteText(static_cast<unsigned char>(27));
   SoundBell();
@@ -117,7 +120,7 @@ TEST_F(ConsoleOnFile, PlainTextHasNoSequencesOrWraps) {
 TEST_F(ConsoleOnFile, TerminalClearUsesTheStartColours) {
   Prepare(ConsoleKind::Terminal);
   ClearConsole();
-  SetBackground(1);
+  SetBackground(kBlue);
   ClearConsole();
   EXPECT_EQ(ConsoleText(), "\x1b[39;49;25m\x1b[2J\x1b[H\x1b[39;44;25m\x1b[2J\x1b[H");
 }
@@ -152,11 +155,11 @@ TEST_F(ConsoleOnFile, EscapeFromDataIsShownAsAGlyph) {
 
 TEST_F(ConsoleOnFile, ColourSequenceOnlyWhenTheAttributeChanges) {
   Prepare(ConsoleKind::Terminal);
-  SetForeground(7);
+  SetForeground(kLightGrey);
   WriteText(ShortText("a"));
-  SetForeground(7);
+  SetForeground(kLightGrey);
   WriteText(ShortText("b"));
-  SetBackground(0);
+  SetBackground(kBlack);
   WriteLineEnd();  // the scrolled-in row takes the new colours
   EXPECT_EQ(ConsoleText(), "\x1b[37;49;25ma" "b" "\r\x1b[37;40;25m\n");
 }
@@ -204,8 +207,8 @@ TEST_F(ConsoleBreak, InterruptWithNothingMoreWrittenEndsWith255) {
   EXPECT_EXIT(
       {
         Prepare(ConsoleKind::Terminal);
-        SetForeground(7);
-        SetBackground(0);
+        SetForeground(kLightGrey);
+        SetBackground(kBlack);
         RaiseBreak();
         EndConsoleAndExit(0);
       },

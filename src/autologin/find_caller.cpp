@@ -55,7 +55,7 @@ void FindCaller() {
   MatchedUser& user = program.matchedUser;
   user = MatchedUser{};
   // Exactly these bytes: the mailer saw no number, so the user file is not touched.
-  if (program.CallerNumber == ShortText("unavailable.")) return;
+  if (program.CallerNumber == ShortText(kCallerNumberUnavailable)) return;
 
   UserRecords records;
   if (!OpenUserRecords(records, program.settings.UserFile)) {

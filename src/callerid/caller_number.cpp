@@ -1,5 +1,7 @@
 #include "callerid/caller_number.h"
 
+#include "program/context.h"
+
 ShortText CallerNumberFromLine(const ShortText& line, int matchPosition, int markerLength) {
   ShortText number = line;
   // The sum can reach 510; Delete takes it as it is and empties the text.
@@ -13,7 +15,7 @@ ShortText FormatCallerNumber(const ShortText& number) {
     case 0:
     case 1:
     case 2:
-      return "unavailable.";
+      return kCallerNumberUnavailable;
     case 7: {
       ShortText formatted = number;
       formatted.Insert("-", 4);

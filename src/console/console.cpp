@@ -72,7 +72,7 @@ void Release() {
   Show(g_console.held, g_console.heldLength);
   g_console.heldLength = 0;
   g_console.heldBytes = 0;
-  if (ActOnPendingBreak()) EndConsoleAndExit(255);
+  if (ActOnPendingBreak()) EndConsoleAndExit(kInterruptedExitCode);
 }
 
 void Put(unsigned char byte) {
@@ -190,7 +190,7 @@ void ResumeTerminalModes() { ResumeRunMode(); }
 
 void EndConsoleAndExit(std::uint8_t code) {
   Release();
-  if (ActOnPendingBreak()) code = 255;
+  if (ActOnPendingBreak()) code = kInterruptedExitCode;
   RestoreSavedModes();
   std::exit(code);
 }

@@ -46,7 +46,11 @@ void RestoreTerminalModes();
 void SuspendTerminalModes();
 void ResumeTerminalModes();
 
+// The exit code of a run that an interrupt ended (exit_code::kInterrupted).
+constexpr std::uint8_t kInterruptedExitCode = 255;
+
 // Ends the run: what is held reaches the screen, a pending interrupt writes the
-// break echo and turns the code into 255, the terminal's modes are put back and
-// the process exits. Nothing is cleared and the last colours stay.
+// break echo and turns the code into kInterruptedExitCode, the terminal's modes
+// are put back and the process exits. Nothing is cleared and the last colours
+// stay.
 [[noreturn]] void EndConsoleAndExit(std::uint8_t code);

@@ -5,6 +5,10 @@
 #include "program/settings.h"
 #include "text/short_text.h"
 
+// What CallerNumber holds when the mailer's caller-ID line came without a
+// number; the user file is then not searched.
+inline constexpr char kCallerNumberUnavailable[] = "unavailable.";
+
 struct ProgramContext {
   const char* configArgument = nullptr;  // the first command-line argument, if any
   Settings settings;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "console/console.h"
 #include "text/short_text.h"
 
 enum class Bell { Sound, Silent };
@@ -15,7 +16,7 @@ constexpr std::uint8_t kNoArgument = 1;
 constexpr std::uint8_t kCannotOpen = 2;        // configuration file or mailer log
 constexpr std::uint8_t kFailure = 3;           // configuration, log start, output files, user file
 constexpr std::uint8_t kLogReadFailed = 4;
-constexpr std::uint8_t kInterrupted = 255;
+constexpr std::uint8_t kInterrupted = kInterruptedExitCode;  // given by the console, which acts on the interrupt
 }  // namespace exit_code
 
 // The bell (when asked for), the message pieces in order in the current

@@ -18,7 +18,6 @@
 #include "autologin/login_parameter.h"
 #include "autologin/user_record_fields.h"
 #include "files/user_record_layout.h"
-#include "harness/console_sink.h"
 #include "harness/ended_run.h"
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
@@ -86,12 +85,6 @@ void MakeRecord(std::string_view nameField, std::string_view passwordField, unsi
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  PrepareQuietConsole();
-  CreateMemoryFile(g_users);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputBytes input(data, size);

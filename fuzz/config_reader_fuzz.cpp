@@ -15,7 +15,6 @@
 #include "config/read_settings.h"
 #include "program/settings.h"
 #include "files/text_input.h"
-#include "harness/console_sink.h"
 #include "harness/ended_run.h"
 #include "harness/finding.h"
 #include "harness/memory_file.h"
@@ -122,12 +121,6 @@ void CheckFailure(const EndedRun& ended) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  PrepareQuietConsole();
-  CreateMemoryFile(g_config);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -19,7 +19,6 @@
 #include "../tests/support/unreadable_bytes.h"
 #include "callerid/backward_scan.h"
 #include "files/record_input.h"
-#include "harness/console_sink.h"
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
 #include "harness/memory_file.h"
@@ -77,12 +76,6 @@ tolva_test::LogScanOutcome BlockScan(const Case& c, std::int64_t size, std::size
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  PrepareQuietConsole();
-  CreateMemoryFile(g_log);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputBytes input(data, size);

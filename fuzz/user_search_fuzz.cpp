@@ -24,7 +24,6 @@
 #include "autologin/user_record_fields.h"
 #include "files/record_input.h"
 #include "files/user_records.h"
-#include "harness/console_sink.h"
 #include "harness/ended_run.h"
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
@@ -124,12 +123,6 @@ void CheckField(const char* what, const ShortText& found, const ShortText& expec
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  PrepareQuietConsole();
-  CreateMemoryFile(g_users);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputBytes input(data, size);

@@ -13,15 +13,16 @@ namespace {
   std::abort();
 }
 
-}  // namespace
-
-void CreateMemoryFile(MemoryFile& file) {
+void Create(MemoryFile& file) {
   file.fd = memfd_create("tolva-fuzz", MFD_CLOEXEC);
   if (file.fd < 0) Abandon("memfd_create");
   std::snprintf(file.path, sizeof file.path, "/proc/self/fd/%d", file.fd);
 }
 
-void FillMemoryFile(const MemoryFile& file, std::int64_t zeros, std::string_view bytes) {
+}  // namespace
+
+void FillMemoryFile(MemoryFile& file, std::int64_t zeros, std::string_view bytes) {
+  if (file.fd < 0) Create(file);
   // Emptied first, so that the hole holds no byte of an earlier input.
   if (ftruncate(file.fd, 0) != 0 || ftruncate(file.fd, zeros) != 0) Abandon("ftruncate");
   std::size_t written = 0;

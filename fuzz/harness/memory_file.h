@@ -1,6 +1,7 @@
 #pragma once
 // A file in memory (memfd) that a fuzz target refills with each input and that
-// the program opens by name, as /proc/self/fd/N.
+// the program opens by name, as /proc/self/fd/N. It is made at its first
+// filling.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@ struct MemoryFile {
   char path[32] = {};
 };
 
-// Creates the file; a failure ends the process, as nothing can be fuzzed.
-void CreateMemoryFile(MemoryFile& file);
-// Makes the file zeros NUL bytes (a hole, which costs nothing) followed by bytes.
-void FillMemoryFile(const MemoryFile& file, std::int64_t zeros, std::string_view bytes);
+// Makes the file zeros NUL bytes (a hole, which costs nothing) followed by
+// bytes. A failure ends the process, as nothing can be fuzzed.
+void FillMemoryFile(MemoryFile& file, std::int64_t zeros, std::string_view bytes);

@@ -1,5 +1,6 @@
-#include "harness/console_sink.h"
-
+// The start of every fuzz target, linked into each of them: the console
+// points at /dev/null as plain text, so that what a phase shows costs little
+// and no key is ever waiting.
 #include <fcntl.h>
 
 #include <cstdio>
@@ -7,11 +8,12 @@
 
 #include "console/console.h"
 
-void PrepareQuietConsole() {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     std::perror("/dev/null");
     std::abort();
   }
   PrepareConsoleOn(fd, ConsoleKind::Plain, 80);
+  return 0;
 }

@@ -22,6 +22,7 @@
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
 #include "harness/memory_file.h"
+#include "harness/safe_bytes.h"
 #include "program/context.h"
 
 namespace {
@@ -29,21 +30,6 @@ namespace {
 const ShortText kNumber = "5551234";
 
 MemoryFile g_users;
-
-// ASCII letters and digits, . , - _ ' and the bytes 128-255; the space only
-// where it is allowed.
-bool SafeByte(unsigned char byte, bool spaceAllowed) {
-  return byte >= 128 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '.' || byte == ',' || byte == '-' || byte == '_' ||
-         byte == '\'' || (spaceAllowed && byte == ' ');
-}
-
-bool AllSafe(std::string_view text, bool spaceAllowed) {
-  for (const char c : text) {
-    if (!SafeByte(static_cast<unsigned char>(c), spaceAllowed)) return false;
-  }
-  return true;
-}
 
 // The parameter built from the record's fields as they stand in it.
 std::string ExpectedParameter(std::string_view name, std::string_view password, bool allowPassword) {

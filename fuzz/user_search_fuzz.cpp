@@ -28,6 +28,7 @@
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
 #include "harness/memory_file.h"
+#include "harness/safe_bytes.h"
 #include "harness/unreadable_range.h"
 #include "phone/normalize_phone.h"
 #include "program/context.h"
@@ -102,14 +103,10 @@ void Expected(const Case& c, ShortText& number, MatchedUser& user) {
   if (number == ShortText("unavailable.")) return;
   NormalizePhone(number, program.settings.AreaCode);
   if (number.Empty() || !RecordByRecord(c, number, user)) return;
-  bool safe = true;
+  const bool safe = AllSafe(user.Name.View(), true);
   ShortText name;
   for (const char ch : user.Name.View()) {
     const auto byte = static_cast<unsigned char>(ch);
-    const bool safeByte = byte >= 128 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                          (byte >= '0' && byte <= '9') || byte == ' ' || byte == '.' || byte == ',' ||
-                          byte == '-' || byte == '_' || byte == '\'';
-    safe = safe && safeByte;
     name.Append(byte == ' ' ? static_cast<unsigned char>(';') : byte);
   }
   user.Name = name;

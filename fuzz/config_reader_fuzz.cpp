@@ -13,13 +13,13 @@
 
 #include "config/config_line_reader.h"
 #include "config/read_settings.h"
-#include "program/settings.h"
 #include "files/text_input.h"
 #include "harness/ended_run.h"
 #include "harness/finding.h"
 #include "harness/memory_file.h"
 #include "program/context.h"
 #include "program/end_program.h"
+#include "program/settings.h"
 #include "text/characters.h"
 
 namespace {

@@ -20,7 +20,6 @@
 
 #include "../tests/support/unreadable_bytes.h"
 #include "autologin/find_caller.h"
-#include "program/matched_user.h"
 #include "autologin/user_record_fields.h"
 #include "files/record_input.h"
 #include "files/user_records.h"
@@ -32,6 +31,7 @@
 #include "harness/unreadable_range.h"
 #include "phone/normalize_phone.h"
 #include "program/context.h"
+#include "program/matched_user.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "config/config_line_reader.h"
 #include "config/setting_line.h"
-#include "program/settings.h"
 #include "files/text_input.h"
 #include "program/context.h"
 #include "program/end_program.h"
+#include "program/settings.h"
 
 namespace {
 

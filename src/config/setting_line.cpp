@@ -1,9 +1,9 @@
 #include "config/setting_line.h"
 
 #include "phone/normalize_phone.h"
-#include "program/settings.h"
 #include "program/context.h"
 #include "program/end_program.h"
+#include "program/settings.h"
 #include "text/upper_text.h"
 
 namespace {

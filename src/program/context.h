@@ -10,7 +10,7 @@
 inline constexpr char kCallerNumberUnavailable[] = "unavailable.";
 
 struct ProgramContext {
-  const char* configArgument = nullptr;  // the first command-line argument, if any
+  const char* configArgument = nullptr;  // the configuration file as typed, if named
   Settings settings;
   ShortText CallerNumber;
   MatchedUser matchedUser;

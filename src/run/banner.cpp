@@ -2,6 +2,7 @@
 
 #include "console/colours.h"
 #include "console/console.h"
+#include "run/version.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void ShowBanner() {
   WriteText("                 Caller ID and auto-login for the BBS start-up batch");
   WriteLineEnd();
   WriteText("                 Version: ");
-  WriteText("1.03");
+  WriteText(kTolvaVersion);
   WriteLineEnd();
   WriteLineEnd();
   SetForeground(kLightGrey);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "autologin/find_caller.h"
 #include "../support/unreadable_bytes.h"
+#include "autologin/find_caller.h"
 #include "autologin_test_support.h"
 #include "program/context.h"
 

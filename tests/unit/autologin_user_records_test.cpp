@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "../support/unreadable_bytes.h"
 #include "autologin_test_support.h"
 #include "files/record_input.h"
-#include "../support/unreadable_bytes.h"
 #include "files/user_records.h"
 
 namespace autologin_test {

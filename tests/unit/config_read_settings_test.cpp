@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "program/settings.h"
 #include "console/console.h"
 #include "program/context.h"
+#include "program/settings.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/record_input.h"
 #include "../support/unreadable_bytes.h"
+#include "files/record_input.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/plain_log_scan.h"
+#include "../support/unreadable_bytes.h"
 #include "callerid/backward_scan.h"
 #include "console/console.h"
 #include "files/record_input.h"
-#include "../support/plain_log_scan.h"
-#include "../support/unreadable_bytes.h"
 #include "support/phase_test.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/unreadable_bytes.h"
 #include "callerid/scan_mailer_log.h"
 #include "console/console.h"
 #include "files/record_input.h"
-#include "../support/unreadable_bytes.h"
 #include "program/context.h"
 #include "support/phase_test.h"
 

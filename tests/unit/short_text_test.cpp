@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "text/upper_text.h"
 #include "../support/plain_log_scan.h"
+#include "text/upper_text.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include "console/console.h"
 #include "../../support/unreadable_bytes.h"
+#include "console/console.h"
 #include "program/context.h"
 
 namespace tolva_test {

@@ -178,14 +178,16 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
   struct Case {
     const char* title;
     bool fakeTolva;
-    int signal;        // sent once Tolva runs; the configuration is then a named pipe
+    int signal;  // sent once Tolva runs; the configuration is then a named pipe
+    std::string passedOn;
     bool writeConfig;  // the pipe is then written, for a run that goes on
   };
   const Case cases[] = {
-      {"Tolva ends with 255", true, 0, false},
-      {"SIGTERM", false, SIGTERM, false},
-      {"SIGHUP", false, SIGHUP, false},
-      {"Ctrl-C", false, SIGINT, true},
+      {"Tolva ends with 255", true, 0, "", false},
+      {"SIGTERM", false, SIGTERM, "bbs-startup: SIGTERM passed on to Tolva\n", false},
+      {"SIGHUP", false, SIGHUP, "bbs-startup: SIGHUP passed on to Tolva\n", false},
+      // Tolva goes on with the run once the stop has reached it.
+      {"Ctrl-C", false, SIGINT, "bbs-startup: SIGINT passed on to Tolva\n", true},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
@@ -207,7 +209,11 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
         dir.MakeFifo("tolva.cfg");
         script.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, kConsoleLog, kBannerDone); }),
                         e2e::SendSignal(c.signal)};
-        if (c.writeConfig) script.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
+        if (c.writeConfig) {
+          const std::string passedOn = c.passedOn;
+          script.steps.push_back(e2e::Do([&dir, passedOn](int) { AwaitInFile(dir, kConsoleLog, passedOn); }));
+          script.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
+        }
       }
 
       const e2e::RunResult result = RunScript(dir, script);
@@ -217,6 +223,7 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
       EXPECT_EQ(result.raw, "") << result.Dump();
       EXPECT_EQ(BbsArguments(dir), std::nullopt);
       const std::string console = dir.Read(kConsoleLog);
+      EXPECT_TRUE(Contains(console, c.passedOn)) << console;
       EXPECT_TRUE(Contains(console, "\n==== exit 255: interrupted\n" + kStopped + "\n")) << console;
     }
   }

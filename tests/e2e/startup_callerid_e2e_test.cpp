@@ -166,6 +166,9 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
     Arguments arguments;
     std::vector<std::string> says = {};
     bool getty = false;  // the call goes through the getty source instead
+    // LOGFILE is, for this call, a file the script may not replace: Tolva
+    // does not run, and what the mailer added is passed over.
+    bool foreignLogFile = false;
   };
   std::string thirtyLines;
   for (int line = 1; line <= 30; ++line) thirtyLines += "Dec 20 12:01:00 mgetty[77]: line " + std::to_string(line) + "\n";
@@ -193,6 +196,14 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r", false,
        false, OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
       {"nothing added", "", false, false, OwnLog(), "\r\n", kOwnSwitches},
+      {"a LOGFILE the script may not replace", "Dec 20 12:55:06 mgetty[81]: NMBR = 5551234\n", false, false,
+       CrLog("2505550142"), "\r\n", kOwnSwitches,
+       {"LOGFILE Mailer.Log does not begin with this script's first line, so it is not replaced (it may be the "
+        "mailer's own log); give LOGFILE a file of its own, or remove an old copy",
+        "Tolva is not run; the BBS starts without auto-login"},
+       false, true},
+      {"the next call, without a number", "Dec 20 12:58:00 mgetty[82]: RING\n", false, false, OwnLog(), "\r\n",
+       kOwnSwitches},
       // The record goes, so that a return to MAILER_LOG does not give every
       // call logged meanwhile.
       {"a call through the getty", "Dec 20 13:00:06 mgetty[82]: NMBR = 5551234\n", false, false, OwnLog(), "\r\n",
@@ -221,6 +232,7 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       ASSERT_NE(log, nullptr);
       std::fwrite(call.added.data(), 1, call.added.size(), log);
       std::fclose(log);
+      if (call.foreignLogFile) dir.Write("Mailer.Log", CrLog("2505550142"));
       if (dir.Exists(kConsoleLog)) {
         ASSERT_EQ(unlink(dir.File(kConsoleLog).c_str()), 0);
       }
@@ -241,7 +253,10 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       EXPECT_EQ(dir.Read("Mailer.Log"), call.logFileAfter);
       EXPECT_EQ(dir.Read("mailer.log"), CrLog("2505550142"));
       EXPECT_EQ(dir.Read("CALLERID.TXT"), call.callerFile);
-      EXPECT_EQ(ScriptLines(dir.Read(kConsoleLog)), RunLines(call.says));
+      std::vector<std::string> lines = RunLines(call.says);
+      if (call.foreignLogFile) lines.pop_back();  // no run of Tolva to close
+      EXPECT_EQ(ScriptLines(dir.Read(kConsoleLog)), lines);
+      if (call.foreignLogFile) dir.Write("Mailer.Log", OwnLog());
       if (call.getty) {
         EXPECT_FALSE(dir.Exists("Mailer.Log.position"));
         continue;
@@ -252,7 +267,8 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       ASSERT_EQ(stat(dir.File("syslog").c_str(), &st), 0);
       std::string whole = dir.Read("syslog");
       const std::size_t end = whole.find_last_of("\r\n");
-      const std::size_t readTo = !call.says.empty() && call.says[0] == noRecord ? whole.size()
+      const std::size_t readTo = call.foreignLogFile || (!call.says.empty() && call.says[0] == noRecord)
+                                     ? whole.size()
                                  : end == std::string::npos
                                      ? whole.size()
                                      : end + 1;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -54,20 +55,49 @@ struct Call {
   std::string typed;           // the caller's answer to the login prompt
   std::string callerFile;      // the caller-number file after the call
   std::string bbsText;         // what the caller receives from the BBS
+  std::string console;         // what the run's text in the console log holds
 };
 
 const std::string kNoLogin = "BBS: -w\r\nBBS: -p1\r\n" + kBbsEnd;
+const std::string kKnownCaller = "The caller's phone number is: 555-1234\r\nName: Sam Q Sample\r\n";
+// Tolva's banner, and the end of a run, in the console log.
+const std::string kBannerEnd = "Version: 1.03\r\n";
+const std::string kRunEnd = "==== exit 0: the run completed\n";
 
 const std::vector<Call> kCalls = {
-    {"known caller", 2, "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\nNAME = SAM Q SAMPLE\r\n", "sam\r",
-     "555-1234\r\n", "BBS: -jSam;Q;Sample\r\n" + kNoLogin},
-    {"known caller typing CR LF", 2, "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\n", "sam\r\n",
-     "555-1234\r\n", "BBS: -jSam;Q;Sample\r\n" + kNoLogin},
-    {"unknown caller", 2, "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n", "guest\r", "555-0000\r\n",
-     kNoLogin},
-    {"withheld number", 2, "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n", "sam\r", "unavailable.\r\n", kNoLogin},
+    {.name = "known caller",
+     .callerIdLines = "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\nNAME = SAM Q SAMPLE\r\n",
+     .typed = "sam\r",
+     .callerFile = "555-1234\r\n",
+     .bbsText = "BBS: -jSam;Q;Sample\r\n" + kNoLogin,
+     .console = kKnownCaller},
+    // The LF waits on the line, unread, while Tolva runs.
+    {.name = "known caller typing CR LF",
+     .callerIdLines = "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\n",
+     .typed = "sam\r\n",
+     .callerFile = "555-1234\r\n",
+     .bbsText = "BBS: -jSam;Q;Sample\r\n" + kNoLogin,
+     .console = kKnownCaller},
+    {.name = "unknown caller",
+     .callerIdLines = "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n",
+     .typed = "guest\r",
+     .callerFile = "555-0000\r\n",
+     .bbsText = kNoLogin,
+     .console = "The caller's phone number is: 555-0000\r\n==== exit 0"},
+    {.name = "withheld number",
+     .callerIdLines = "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n",
+     .typed = "sam\r",
+     .callerFile = "unavailable.\r\n",
+     .bbsText = kNoLogin,
+     .console = "The caller's phone number is: unavailable.\r\n==== exit 0"},
     // mgetty picks up before the caller-ID report, which then never comes.
-    {"answered on the first ring", 1, "", "sam\r", "\r\n", kNoLogin},
+    {.name = "answered on the first ring",
+     .rings = 1,
+     .callerIdLines = "",
+     .typed = "sam\r",
+     .callerFile = "\r\n",
+     .bbsText = kNoLogin,
+     .console = "bbs-startup: no number from the getty (CALLER_ID is none)\n"},
 };
 
 // The node's files: Tolva's configuration with paths relative to the node
@@ -244,6 +274,11 @@ CallResult PlaceCall(const Call& call, const LineFiles& files, const std::string
   // Held open for the whole call, so that the modem's end never reads EIO
   // while mgetty closes and reopens the line.
   const int slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) {
+    result.error = std::string("cannot open ") + slaveName + ": " + std::strerror(errno);
+    close(modem.master);
+    return result;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -389,6 +424,11 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
     EXPECT_EQ(fromMgetty.find('\x1b'), std::string::npos) << Dump(lines[i], result);
     EXPECT_EQ(result.callerSide.substr(fromMgetty.size()), call.bbsText) << Dump(lines[i], result);
     EXPECT_EQ(FileOrNote(lines[i].node + "/CALLERID.TXT"), call.callerFile) << Dump(lines[i], result);
+    // Tolva's text went to the console log instead.
+    const std::string console = FileOrNote(lines[i].node + "/tolva-console.log");
+    EXPECT_NE(console.find(kBannerEnd), std::string::npos) << console;
+    EXPECT_NE(console.find(call.console), std::string::npos) << console;
+    EXPECT_TRUE(console.ends_with(kRunEnd)) << console;
   }
 }
 

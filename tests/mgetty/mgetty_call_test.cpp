@@ -161,7 +161,7 @@ bool MakeLine(const std::string& dir, const std::string& bin, const Call& call, 
   e2e::WriteFileBytes(dir + "/etc-mgetty/mgetty.config",
                       "port ttyV0\n"
                       "  data-only yes\n"
-                      "  init-chat \"\" ATZ OK " + kCallerIdCommand + " OK\n"
+                      "  init-chat \"\" ATZ OK ATS0=0 OK " + kCallerIdCommand + " OK\n"
                       "  rings " + std::to_string(call.rings) + "\n"
                       "  login-conf-file /etc/mgetty/login.config.ttyV0\n"
                       "  toggle-dtr no\n"

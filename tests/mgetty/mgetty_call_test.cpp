@@ -383,6 +383,11 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   // The programs every line uses, in a directory the BBS's user may read.
   e2e::TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  for (std::filesystem::path up = dir.Path(); up != up.root_path(); up = up.parent_path()) {
+    struct stat status {};
+    ASSERT_TRUE(stat(up.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) != 0)
+        << "the BBS's user cannot reach " << up << "; set TMPDIR to a directory that others may search";
+  }
   const std::string bin = dir.File("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
   std::filesystem::copy_file(TOLVA_BINARY, bin + "/tolva");

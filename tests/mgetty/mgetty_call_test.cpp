@@ -356,17 +356,21 @@ CallResult PlaceCall(const Call& call, const LineFiles& files, const std::string
   return result;
 }
 
+std::string Listing(const std::string& directory) {
+  std::string names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    names += entry.path().filename().string() + "\n";
+  }
+  return names;
+}
+
+// What a failed call leaves to look at.
 std::string Dump(const LineFiles& files, const CallResult& result) {
   return "caller's side:\n" + Printable(result.callerSide) + "\n--- setup errors:\n" +
          FileOrNote(files.dir + "/setup.err") + "--- mgetty's log:\n" +
-         FileOrNote(files.dir + "/log/mgetty/mg_ttyV0.log") + "\n--- node directory:\n" + [&] {
-           std::string names;
-           std::error_code error;
-           for (const auto& entry : std::filesystem::directory_iterator(files.node, error)) {
-             names += entry.path().filename().string() + "\n";
-           }
-           return names;
-         }();
+         FileOrNote(files.dir + "/log/mgetty/mg_ttyV0.log") + "\n--- node directory:\n" + Listing(files.node) +
+         "--- console log:\n" + FileOrNote(files.node + "/tolva-console.log");
 }
 
 TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
@@ -390,8 +394,10 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   }
   const std::string bin = dir.File("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-  std::filesystem::copy_file(TOLVA_BINARY, bin + "/tolva");
-  std::filesystem::copy_file(TOLVA_STARTUP_SCRIPT, bin + "/bbs-startup");
+  std::error_code copyError;
+  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_BINARY, bin + "/tolva", copyError)) << copyError.message();
+  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_STARTUP_SCRIPT, bin + "/bbs-startup", copyError))
+      << copyError.message();
   ASSERT_TRUE(WriteExecutable(bin + "/max", kFakeBbs));
   ASSERT_EQ(chmod((bin + "/bbs-startup").c_str(), 0755), 0);
 

@@ -102,20 +102,22 @@ TEST(StartupCallerId, AFileNotTheScriptsOwnIsNotReplaced) {
     const char* title;
     std::string logFile;  // the configuration's LOGFILE
     std::vector<std::pair<std::string, std::string>> files;
-    std::string kept;  // a file that must keep its bytes
     std::string says;
   };
   const std::string realLog = CrLog("2505550142");
   const Case cases[] = {
-      {"the mailer's own log", "mailer.log", {{"mailer.log", realLog}}, "mailer.log",
+      {"the mailer's own log", "mailer.log", {{"mailer.log", realLog}},
        "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
        "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
-      {"an empty file", "mailer.log", {{"mailer.log", ""}}, "mailer.log",
+      {"a mailer's log with CR alone", "mailer.log", {{"mailer.log", "12:00:05 RING\r12:00:06 NMBR = 2505550142\r"}},
        "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
        "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
-      {"a directory", "mailer.log", {{"mailer.log/keep", realLog}}, "mailer.log/keep",
+      {"an empty file", "mailer.log", {{"mailer.log", ""}},
+       "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
+       "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
+      {"a directory", "mailer.log", {{"mailer.log/keep", realLog}},
        "LOGFILE mailer.log is not a regular file, so it is not replaced"},
-      {"a directory that is not there", "gone/mailer.log", {}, "",
+      {"a directory that is not there", "gone/mailer.log", {},
        "cannot write GONE/.bbs-startup-PID beside LOGFILE"},
   };
   for (const std::string& shell : Shells()) {
@@ -163,6 +165,7 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
     std::string callerFile;
     Arguments arguments;
     std::vector<std::string> says = {};
+    bool getty = false;  // the call goes through the getty source instead
   };
   std::string thirtyLines;
   for (int line = 1; line <= 30; ++line) thirtyLines += "Dec 20 12:01:00 mgetty[77]: line " + std::to_string(line) + "\n";
@@ -187,7 +190,16 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
        OwnLog("Dec 20 12:40:06 mgetty[81]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga, {fromStart}},
       {"a log cut short", "NMBR = 5551234\n", false, true, OwnLog("NMBR = 5551234\r\n"), "555-1234\r\n", kSam,
        {fromStart}},
+      {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r", false,
+       false, OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
       {"nothing added", "", false, false, OwnLog(), "\r\n", kOwnSwitches},
+      // The record goes, so that a return to MAILER_LOG does not give every
+      // call logged meanwhile.
+      {"a call through the getty", "Dec 20 13:00:06 mgetty[82]: NMBR = 5551234\n", false, false, OwnLog(), "\r\n",
+       kOwnSwitches, {"MAILER_LOG is not used: CALLER_ID_SOURCE is getty", "no number from the getty (CALLER_ID is none)"},
+       true},
+      {"back to MAILER_LOG", "Dec 20 13:10:06 mgetty[83]: NMBR = 2505550142\n", false, false, OwnLog(), "\r\n",
+       kOwnSwitches, {noRecord}},
   };
   for (const std::string& shell : Shells()) {
     SCOPED_TRACE(shell);
@@ -216,6 +228,10 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       script.shell = shell;
       script.mailerLog = "syslog";
       script.env = {"DEVICE=ttyS1"};
+      if (call.getty) {
+        script.env.push_back("CALLER_ID_SOURCE=getty");
+        script.env.push_back("CALLER_ID=none");
+      }
 
       const e2e::RunResult result = RunScript(dir, script);
 
@@ -226,13 +242,18 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       EXPECT_EQ(dir.Read("mailer.log"), CrLog("2505550142"));
       EXPECT_EQ(dir.Read("CALLERID.TXT"), call.callerFile);
       EXPECT_EQ(ScriptLines(dir.Read(kConsoleLog)), RunLines(call.says));
+      if (call.getty) {
+        EXPECT_FALSE(dir.Exists("Mailer.Log.position"));
+        continue;
+      }
       // Where the log was read to: its device, inode and the end of its
       // last whole line, and its name.
       struct stat st {};
       ASSERT_EQ(stat(dir.File("syslog").c_str(), &st), 0);
       std::string whole = dir.Read("syslog");
       const std::size_t end = whole.find_last_of("\r\n");
-      const std::size_t readTo = call.title == std::string("the node's first call") || end == std::string::npos
+      const std::size_t readTo = !call.says.empty() && call.says[0] == noRecord ? whole.size()
+                                 : end == std::string::npos
                                      ? whole.size()
                                      : end + 1;
       EXPECT_EQ(dir.Read("Mailer.Log.position"), std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +

@@ -232,12 +232,16 @@ TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
     std::string logged;
     Arguments arguments;
     std::string callerFile;  // "" when Tolva writes none
+    bool fifo = false;       // the console log is a named pipe that no one reads
   };
   const std::string said = "-t|bbs-startup|--|";
   const Case cases[] = {
       {"a console log in a missing directory", "", "gone/console.log",
        said + "cannot write the console log gone/console.log; Tolva's console text is dropped|\n", kSam,
        "555-1234\r\n"},
+      {"a named pipe as the console log", "", "console.fifo",
+       said + "cannot write the console log console.fifo; Tolva's console text is dropped|\n", kSam, "555-1234\r\n",
+       true},
       // The configuration names no LOGFILE, so there is no console log
       // beside it; Tolva's run fails as the configuration's reading did.
       {"a configuration that cannot be read", "LOGFILE \r\n", "",
@@ -257,11 +261,13 @@ TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
       bbs.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}};
       MakeBbs(dir, bbs);
       WriteProgram(dir, "logger", logger);
+      if (c.fifo) dir.MakeFifo(c.consoleLog);
       Script script = GettyScript(shell);
       if (!c.consoleLog.empty()) script.env.push_back("TOLVA_CONSOLE_LOG=" + c.consoleLog);
 
       const e2e::RunResult result = RunScript(dir, script);
 
+      EXPECT_FALSE(result.timedOut) << result.Dump();
       EXPECT_EQ(result.exitCode, 0) << result.Dump();
       EXPECT_EQ(result.raw, "") << result.Dump();
       EXPECT_EQ(BbsArguments(dir), c.arguments);

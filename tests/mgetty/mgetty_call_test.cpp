@@ -103,7 +103,7 @@ const std::vector<Call> kCalls = {
 // The node's files: Tolva's configuration with paths relative to the node
 // directory the wrapper starts the script in, and the user file.
 const std::string kTolvaConfig =
-    "LOGFILE CALLER.LOG\r\nOUTPUT CALLERID.TXT\r\nUSERBBS USER.BBS\r\nAREACODE 604\r\n"
+    "LOGFILE MAILER.LOG\r\nOUTPUT CALLERID.TXT\r\nUSERBBS USER.BBS\r\nAREACODE 604\r\n"
     "MODEMSTRING NMBR =\r\nLOADMAX MAX -W -P1\r\nBATCH LOGIN.BAT\r\n";
 
 // The stand-in BBS: each argument on a line of its own, on the caller's line.

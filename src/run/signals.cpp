@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "console/console.h"
+#include "files/owner_only_file.h"
 #include "program/end_program.h"
 
 namespace {
@@ -68,11 +69,13 @@ struct sigaction g_faultActions[NSIG];
 void OnInterruptKey(int) { RaiseBreak(); }
 
 void OnEndRun(int) {
+  RemovePendingFreshFile();
   RestoreTerminalModes();
   _exit(exit_code::kInterrupted);
 }
 
 void OnFault(int signal) {
+  RemovePendingFreshFile();
   RestoreTerminalModes();
   sigaction(signal, &g_faultActions[signal], nullptr);
   // Blocked until the handler returns; a fault of the code then meets the

@@ -40,8 +40,11 @@ std::string Snapshot(const std::string& directory) {
     std::string line = entry.path().string() + " " + std::to_string(static_cast<int>(status.type())) + " " +
                        std::to_string(static_cast<int>(status.permissions()));
     if (fs::is_regular_file(status)) {
-      line += " " + std::to_string(entry.file_size()) + " " +
-              std::to_string(entry.last_write_time().time_since_epoch().count());
+      // Appended piece by piece: g++ 12's -Wrestrict misreads `" " + std::string` at -O2.
+      line += ' ';
+      line += std::to_string(entry.file_size());
+      line += ' ';
+      line += std::to_string(entry.last_write_time().time_since_epoch().count());
     }
     entries.push_back(line);
   }

@@ -179,30 +179,31 @@ StepKind KindOf(Step::Kind kind) {
 std::string Describe(const Step& step) {
   const StepKind kind = KindOf(step.kind);
   if (kind.name == nullptr) return "?";
-  std::string shown;
+  std::string text = kind.name;
+  text += '(';
   switch (kind.shown) {
     case Shown::Nothing:
       break;
     case Shown::Text:
-      shown = "\"" + Printable(step.text, 80) + "\"";
+      text.append("\"").append(Printable(step.text, 80)).append("\"");
       break;
     case Shown::Path:
-      shown = "\"" + step.path + "\"";
+      text.append("\"").append(step.path).append("\"");
       break;
     case Shown::Millis:
-      shown = std::to_string(step.millis);
+      text += std::to_string(step.millis);
       break;
     case Shown::Signal:
-      shown = std::to_string(step.signal);
+      text += std::to_string(step.signal);
       break;
     case Shown::State:
-      shown = std::string("'") + step.state + "'";
+      text.append("'").append(1, step.state).append("'");
       break;
     case Shown::Action:
-      shown = "...";
+      text += "...";
       break;
   }
-  return kind.name + ("(" + shown + ")");
+  return text + ')';
 }
 
 }  // namespace

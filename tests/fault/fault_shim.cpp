@@ -229,6 +229,14 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// True when `rule` makes the call fail: errno is then its error, and the
+// call is not made (close excepted).
+bool Fails(const Rule* rule) {
+  if (rule == nullptr || rule->action != Action::Fail) return false;
+  errno = rule->error;
+  return true;
+}
+
 // A Cut acts on the file, then lets the call be made; true when the call is
 // to be made.
 bool ApplyCut(const Rule* rule, const char* path) {
@@ -245,11 +253,7 @@ using OpenAtFunction = int (*)(int, const char*, int, ...);
 // A failing open opens nothing; one that succeeds is remembered by its name.
 template <typename Real>
 int OpenWithFaults(const char* path, Real real) {
-  const Rule* rule = Decide(Call::Open, path);
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
+  if (Fails(Decide(Call::Open, path))) return -1;
   const int fd = real();
   if (fd >= 0) Remember(fd, path);
   return fd;
@@ -277,6 +281,15 @@ ssize_t Transfer(Call call, int fd, Real real, std::size_t count, long long offs
       break;
   }
   return real(count);
+}
+
+// A call on a descriptor that a rule can only make fail: fchmod, fchown and
+// ftruncate. The real function is the one of the call's name.
+template <Call call, typename... Arguments>
+int FailOrCall(int fd, Arguments... arguments) {
+  static const auto real = Next<int (*)(int, Arguments...)>(CallName(call));
+  if (Fails(Decide(call, PathOf(fd)))) return -1;
+  return real(fd, arguments...);
 }
 
 }  // namespace
@@ -344,51 +357,21 @@ int close(int fd) {
   const Rule* rule = Decide(Call::Close, PathOf(fd));
   Forget(fd);
   const int result = real(fd);
-  if (rule == nullptr || rule->action != Action::Fail) return result;
-  errno = rule->error;
-  return -1;
+  return Fails(rule) ? -1 : result;
 }
 
-int fchmod(int fd, mode_t mode) {
-  static const auto real = Next<int (*)(int, mode_t)>("fchmod");
-  const Rule* rule = Decide(Call::Fchmod, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, mode);
-}
+int fchmod(int fd, mode_t mode) { return FailOrCall<Call::Fchmod>(fd, mode); }
 
-int fchown(int fd, uid_t owner, gid_t group) {
-  static const auto real = Next<int (*)(int, uid_t, gid_t)>("fchown");
-  const Rule* rule = Decide(Call::Fchown, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, owner, group);
-}
+int fchown(int fd, uid_t owner, gid_t group) { return FailOrCall<Call::Fchown>(fd, owner, group); }
 
-int ftruncate(int fd, off_t length) {
-  static const auto real = Next<int (*)(int, off_t)>("ftruncate");
-  const Rule* rule = Decide(Call::Ftruncate, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, length);
-}
+int ftruncate(int fd, off_t length) { return FailOrCall<Call::Ftruncate>(fd, length); }
 
 int rename(const char* from, const char* to) {
   static const auto real = Next<int (*)(const char*, const char*)>("rename");
   // A file= condition may name either side.
   char both[2 * kPathRoom];
   std::snprintf(both, sizeof both, "%s -> %s", from, to);
-  const Rule* rule = Decide(Call::Rename, both);
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
+  if (Fails(Decide(Call::Rename, both))) return -1;
   const int result = real(from, to);
   if (result == 0) {
     for (int fd = 0; fd < kMostDescriptors; ++fd) {

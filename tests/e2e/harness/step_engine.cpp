@@ -1,6 +1,6 @@
-// The step engine. Each kind of step has one entry in KindOf: its name in
+// The step engine. Each kind of step has one row in kKinds: its name in
 // messages, what of it a message shows, and the function that gives it a go.
-// A new kind of step needs that entry, its function here and its constructor
+// A new kind of step needs that row, its function here and its constructor
 // in steps.cpp.
 #include "harness/step_engine.h"
 
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "harness/printable.h"
 
@@ -32,6 +33,7 @@ using Go = bool (*)(StepContext& context, const Step& step, Clock::time_point no
 enum class Shown { Nothing, Text, Path, Millis, Signal, State, Action };
 
 struct StepKind {
+  Step::Kind kind = Step::Kind::Sleep;
   const char* name = nullptr;
   Shown shown = Shown::Nothing;
   Go go = nullptr;
@@ -150,30 +152,32 @@ bool WriteFile(StepContext& context, const Step& step, Clock::time_point now, Cl
   return true;
 }
 
-StepKind KindOf(Step::Kind kind) {
-  switch (kind) {
-    case Step::Kind::WaitForText:
-      return {"WaitFor", Shown::Text, AwaitText};
-    case Step::Kind::Sleep:
-      return {"SleepMs", Shown::Millis, Sleep};
-    case Step::Kind::Signal:
-      return {"SendSignal", Shown::Signal, Signal};
-    case Step::Kind::WriteFile:
-      return {"WriteTo", Shown::Path, WriteFile};
-    case Step::Kind::Type:
-      return {"TypeKeys", Shown::Text, Type};
-    case Step::Kind::WaitForState:
-      return {"WaitForState", Shown::State, AwaitState};
-    case Step::Kind::ReadModes:
-      return {"ReadModes", Shown::Nothing, ReadModes};
-    case Step::Kind::Do:
-      return {"Do", Shown::Action, DoAction};
-    case Step::Kind::Foreground:
-      return {"ContinueInForeground", Shown::Nothing, ContinueJob};
-    case Step::Kind::Background:
-      return {"ContinueInBackground", Shown::Nothing, ContinueJob};
+// Every kind of step, in the order of Step::Kind.
+constexpr StepKind kKinds[] = {
+    {Step::Kind::WaitForText, "WaitFor", Shown::Text, AwaitText},
+    {Step::Kind::Sleep, "SleepMs", Shown::Millis, Sleep},
+    {Step::Kind::Signal, "SendSignal", Shown::Signal, Signal},
+    {Step::Kind::WriteFile, "WriteTo", Shown::Path, WriteFile},
+    {Step::Kind::Type, "TypeKeys", Shown::Text, Type},
+    {Step::Kind::WaitForState, "WaitForState", Shown::State, AwaitState},
+    {Step::Kind::ReadModes, "ReadModes", Shown::Nothing, ReadModes},
+    {Step::Kind::Do, "Do", Shown::Action, DoAction},
+    {Step::Kind::Foreground, "ContinueInForeground", Shown::Nothing, ContinueJob},
+    {Step::Kind::Background, "ContinueInBackground", Shown::Nothing, ContinueJob},
+};
+
+constexpr bool InKindOrder() {
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
   }
-  return {};
+  return true;
+}
+static_assert(InKindOrder(), "kKinds lists the kinds of step in the order of Step::Kind");
+
+// A kind missing from the table is never finished and is shown as "?".
+StepKind KindOf(Step::Kind kind) {
+  const auto index = static_cast<size_t>(kind);
+  return index < std::size(kKinds) ? kKinds[index] : StepKind{};
 }
 
 std::string Describe(const Step& step) {

@@ -7,62 +7,40 @@
 namespace e2e {
 namespace {
 
-Step StepOf(Step::Kind kind) {
+using Kind = Step::Kind;
+
+Step StepOf(Kind kind) {
   Step step;
   step.kind = kind;
   return step;
 }
 
-Step WaitForState(char state) {
-  Step step = StepOf(Step::Kind::WaitForState);
-  step.state = state;
+// A step of `kind` with one of its fields set.
+template <typename Value>
+Step StepWith(Kind kind, Value Step::*field, Value value) {
+  Step step = StepOf(kind);
+  step.*field = std::move(value);
   return step;
 }
 
 }  // namespace
 
-Step WaitFor(const std::string& text) {
-  Step step = StepOf(Step::Kind::WaitForText);
-  step.text = text;
-  return step;
-}
-
-Step SleepMs(int millis) {
-  Step step = StepOf(Step::Kind::Sleep);
-  step.millis = millis;
-  return step;
-}
-
-Step SendSignal(int signal) {
-  Step step = StepOf(Step::Kind::Signal);
-  step.signal = signal;
-  return step;
-}
+Step WaitFor(const std::string& text) { return StepWith(Kind::WaitForText, &Step::text, text); }
+Step SleepMs(int millis) { return StepWith(Kind::Sleep, &Step::millis, millis); }
+Step SendSignal(int signal) { return StepWith(Kind::Signal, &Step::signal, signal); }
+Step TypeKeys(const std::string& keys) { return StepWith(Kind::Type, &Step::text, keys); }
+Step WaitUntilBlocked() { return StepWith(Kind::WaitForState, &Step::state, 'S'); }
+Step WaitUntilStopped() { return StepWith(Kind::WaitForState, &Step::state, 'T'); }
+Step ReadModes() { return StepOf(Kind::ReadModes); }
+Step ContinueInForeground() { return StepOf(Kind::Foreground); }
+Step ContinueInBackground() { return StepOf(Kind::Background); }
 
 Step WriteTo(const std::string& path, const std::string& data) {
-  Step step = StepOf(Step::Kind::WriteFile);
-  step.path = path;
+  Step step = StepWith(Kind::WriteFile, &Step::path, path);
   step.text = data;
   return step;
 }
 
-Step TypeKeys(const std::string& keys) {
-  Step step = StepOf(Step::Kind::Type);
-  step.text = keys;
-  return step;
-}
-
-Step WaitUntilBlocked() { return WaitForState('S'); }
-Step WaitUntilStopped() { return WaitForState('T'); }
-Step ReadModes() { return StepOf(Step::Kind::ReadModes); }
-
-Step Do(std::function<void(int pid)> action) {
-  Step step = StepOf(Step::Kind::Do);
-  step.action = std::move(action);
-  return step;
-}
-
-Step ContinueInForeground() { return StepOf(Step::Kind::Foreground); }
-Step ContinueInBackground() { return StepOf(Step::Kind::Background); }
+Step Do(std::function<void(int pid)> action) { return StepWith(Kind::Do, &Step::action, std::move(action)); }
 
 }  // namespace e2e

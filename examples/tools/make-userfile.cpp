@@ -2,6 +2,7 @@
 // readable table, for the demo BBS, for tests and for the benchmark.
 //
 //   tolva-make-userfile [--filler COUNT] TABLE USERFILE
+//   tolva-make-userfile --help | --version
 //
 // TABLE holds one user a line, five fields separated by "|":
 //   Name | Location | Alias | Phone | Password
@@ -15,6 +16,9 @@
 // --filler COUNT writes COUNT records in front of the table's, numbered
 // "Filler User 0000000" on, with the phone numbers (000)000-0000 upwards,
 // which no caller has.
+//
+// --help and --version, only as the first argument and exactly so, answer on
+// standard output and do nothing else.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "run/version.h"
 
 namespace {
 
@@ -134,9 +140,39 @@ int Usage() {
   return 2;
 }
 
+constexpr char kHelp[] =
+    "Usage: tolva-make-userfile [--filler COUNT] TABLE USERFILE\n"
+    "  or:  tolva-make-userfile --help | --version\n"
+    "Write USERFILE, a BBS user file of 240-byte records as tolva reads it, from\n"
+    "TABLE, a text file of one user a line:\n"
+    "  Name | Location | Alias | Phone | Password\n"
+    "Blank lines and lines starting with # are skipped. Within a field: \\| a bar,\n"
+    "\\\\ a backslash, \\s a space, \\t a TAB, \\r a CR, \\0 a NUL, \\xHH any byte.\n"
+    "\n"
+    "  --filler COUNT  write COUNT records that no caller matches in front of the\n"
+    "                  table's\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 written; 1 TABLE cannot be read, a line of it is malformed or\n"
+    "USERFILE cannot be written; 2 a wrong command line.\n"
+    "Full documentation: man tolva-make-userfile\n";
+
+// Answers --help or --version on standard output; 1 when that fails.
+int Answer(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout) return 0;
+  std::cerr << "tolva-make-userfile: write error on standard output\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return Answer(kHelp);
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    return Answer(std::string("tolva-make-userfile (tolva) ") + kTolvaVersion + "\n" + kTolvaLicence);
+  }
   long fillerCount = 0;
   int next = 1;
   if (next < argc && std::strcmp(argv[next], "--filler") == 0) {

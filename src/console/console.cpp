@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@ struct ConsoleState {
   int fd = STDOUT_FILENO;
   ConsoleKind kind = ConsoleKind::Plain;
   bool keyTest = false;  // KeyWaiting looks at fd, a terminal
+  const char* lineStart = "";  // Diagnostic: what begins each line
+  int lineStartLength = 0;
   int columns = 80;
   int column = 0;
   bool columnKnown = false;  // from the first clear on
@@ -68,7 +71,15 @@ void Release() {
   if (ActOnPendingBreak()) EndConsoleAndExit(255);
 }
 
-void Put(unsigned char byte) {
+// A diagnostic goes out byte for byte, each line begun with its line start.
+void PutAsItIs(unsigned char byte) {
+  if (g_console.column == 0) Hold(g_console.lineStart, g_console.lineStartLength);
+  const char raw = static_cast<char>(byte);
+  Hold(&raw, 1);
+  g_console.column = byte == kLineFeed ? 0 : g_console.column + 1;
+}
+
+void PutOnScreen(unsigned char byte) {
   switch (byte) {
     case kBell:
       Hold("\a", 1);
@@ -100,6 +111,14 @@ void Put(unsigned char byte) {
       }
     }
   }
+}
+
+void Put(unsigned char byte) {
+  if (g_console.kind == ConsoleKind::Diagnostic) {
+    PutAsItIs(byte);
+  } else {
+    PutOnScreen(byte);
+  }
   if (++g_console.heldBytes >= kHoldLimit) Release();
 }
 
@@ -122,6 +141,14 @@ void SetUpConsole(int fd, ConsoleKind kind, int columns) {
 void PrepareConsoleOn(int fd, ConsoleKind kind, int columns) {
   SetUpConsole(fd, kind, columns);
   g_breakPending = 0;
+}
+
+void PrepareDiagnosticConsole(int fd, const char* lineStart) {
+  PrepareConsoleOn(fd, ConsoleKind::Diagnostic, 0);
+  // Each held byte has room for at most 31 more bytes.
+  constexpr std::size_t kLongestLineStart = 31;
+  g_console.lineStart = lineStart;
+  g_console.lineStartLength = static_cast<int>(std::min(std::strlen(lineStart), kLongestLineStart));
 }
 
 void PrepareConsole() {
@@ -164,12 +191,14 @@ void WriteText(unsigned char byte) { Put(byte); }
 void WriteNumber(std::int64_t value) { WriteText(NumberText(value)); }
 
 void WriteLineEnd() {
-  Put(kCarriageReturn);
+  if (g_console.kind != ConsoleKind::Diagnostic) Put(kCarriageReturn);
   Put(kLineFeed);
   Release();
 }
 
-void SoundBell() { Put(kBell); }
+void SoundBell() {
+  if (g_console.kind != ConsoleKind::Diagnostic) Put(kBell);
+}
 
 bool KeyWaiting() { return g_console.keyTest && InputWaiting(g_console.fd); }
 

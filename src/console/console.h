@@ -1,7 +1,9 @@
 #pragma once
 // The console: the program's only way to show anything. Text goes to the
 // controlling terminal, in PC colours and code page 437 glyphs; with no terminal
-// it goes to standard output as plain text. Written bytes are held back and
+// it goes to standard output as plain text. A command-line query shows its
+// messages on standard error as a command-line tool's diagnostics. Written
+// bytes are held back and
 // reach the screen at a line end, before a colour change, after 128 bytes and at
 // the end of the run; each time, a pending interrupt is acted on.
 
@@ -11,8 +13,10 @@
 #include "text/short_text.h"
 
 enum class ConsoleKind {
-  Terminal,  // colour and clear sequences, wraps after the last column, key test
-  Plain,     // the same bytes and glyphs, nothing else
+  Terminal,    // colour and clear sequences, wraps after the last column, key test
+  Plain,       // the same bytes and glyphs, nothing else
+  Diagnostic,  // the bytes as they are, each line begun with a fixed text and
+               // ended by LF alone; the bell is silent
 };
 
 // Opens the controlling terminal (or falls back to standard output), takes the
@@ -23,6 +27,10 @@ void PrepareConsole();
 // The same on an open descriptor, without touching any terminal mode, and
 // BreakPending cleared; used by tests that read back what the console wrote.
 void PrepareConsoleOn(int fd, ConsoleKind kind, int columns);
+// The console as a command-line tool's diagnostics on fd (standard error):
+// every line begins with lineStart (a short text such as "tolva: "), no
+// terminal is opened or touched, and BreakPending is cleared.
+void PrepareDiagnosticConsole(int fd, const char* lineStart);
 
 void ClearConsole();
 void SetForeground(std::uint8_t colour);

@@ -6,7 +6,7 @@
 #include "text/short_text.h"
 
 struct ProgramContext {
-  const char* configArgument = nullptr;  // the first command-line argument, if any
+  const char* configArgument = nullptr;  // the configuration file as typed, if named
   Settings settings;
   ShortText CallerNumber;
   MatchedUser matchedUser;

@@ -1,6 +1,7 @@
 #include "run/banner.h"
 
 #include "console/console.h"
+#include "run/version.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void ShowBanner() {
   WriteText("                 Caller ID and auto-login for the BBS start-up batch");
   WriteLineEnd();
   WriteText("                 Version: ");
-  WriteText("1.03");
+  WriteText(kTolvaVersion);
   WriteLineEnd();
   WriteLineEnd();
   SetForeground(kLightGrey);

@@ -1,0 +1,76 @@
+#include "config/setting_lines.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "files/resolve_path.h"
+#include "program/context.h"
+#include "program/end_program.h"
+
+namespace {
+
+enum class Shown { AsStored, AsResolvedPath };
+
+struct ShownText {
+  const char* name;
+  ShortText Settings::*field;
+  Shown shown;
+};
+
+constexpr ShownText kTexts[] = {
+    {"LOGFILE", &Settings::LogFile, Shown::AsResolvedPath},
+    {"OUTPUT", &Settings::OutputFile, Shown::AsResolvedPath},
+    {"LOADMAX", &Settings::LoadCommand, Shown::AsStored},
+    {"MODEMSTRING", &Settings::ModemString, Shown::AsStored},
+    {"AREACODE", &Settings::AreaCode, Shown::AsStored},
+    {"USERBBS", &Settings::UserFile, Shown::AsResolvedPath},
+    {"BATCH", &Settings::BatchFile, Shown::AsResolvedPath},
+};
+
+struct ShownFlag {
+  const char* name;
+  bool Settings::*field;
+};
+
+constexpr ShownFlag kFlags[] = {
+    {"DISABLE_AUTOLOGIN", &Settings::DisableAutologin},
+    {"ALLOWPASSWORD", &Settings::AllowPassword},
+};
+
+struct RefusedByte {
+  char byte;
+  const char* said;  // as the refusal names it
+};
+
+// Bytes a line of the output cannot carry: a line feed would end it early,
+// and a NUL is lost on the way into a shell variable.
+constexpr RefusedByte kRefusedBytes[] = {
+    {'\n', " value holds a line feed"},
+    {'\0', " value holds a NUL byte"},
+};
+
+std::string ValueOf(const ShownText& text) {
+  const ShortText& value = program.settings.*text.field;
+  std::string path;
+  // A name that names no file cannot be resolved; the run fails to open it.
+  if (text.shown == Shown::AsResolvedPath && ResolvePath(value.View(), path)) return path;
+  return std::string(value.View());
+}
+
+void AddLine(std::string& lines, const char* name, const std::string& value) {
+  for (const RefusedByte& refused : kRefusedBytes) {
+    if (value.find(refused.byte) != std::string::npos) {
+      FailAndExit({"the ", name, refused.said}, exit_code::kFailure, Bell::Silent);
+    }
+  }
+  lines.append(name).append("=").append(value).append("\n");
+}
+
+}  // namespace
+
+std::string SettingLines() {
+  std::string lines;
+  for (const ShownText& text : kTexts) AddLine(lines, text.name, ValueOf(text));
+  for (const ShownFlag& flag : kFlags) AddLine(lines, flag.name, program.settings.*flag.field ? "YES" : "NO");
+  return lines;
+}

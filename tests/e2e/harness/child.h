@@ -35,8 +35,9 @@ struct ChildSetup {
   char* const* envp = nullptr;
 };
 
-// The child from its fork on: takes the terminal, waits for the harness to
-// say go, then runs the program, directly or as a job (child_main.cpp).
+// The child from its fork on: a session of its own on the terminal, then,
+// once the harness says go, the program, directly or as a job
+// (child_main.cpp).
 [[noreturn]] void ChildMain(const ChildSetup& setup);
 
 // Sets up the program's directory and descriptors and execs it.

@@ -1,7 +1,7 @@
 // The step engine. Each kind of step has one row in kKinds: its name in
 // messages, what of it a message shows, and the function that gives it a go.
-// A new kind of step needs that row, its function here and its constructor
-// in steps.cpp.
+// A new kind of step needs its value in Step::Kind and its constructor
+// (pty_run.h, steps.cpp), and here its row and its function.
 #include "harness/step_engine.h"
 
 #include <fcntl.h>

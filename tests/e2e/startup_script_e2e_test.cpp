@@ -1,130 +1,33 @@
-// The shipped start-up script, examples/bbs-startup, run on a pseudo-terminal
-// as a mailer would run it: the built Tolva against a small BBS made by each
-// test, and a stand-in BBS program that records the arguments it was started
-// with, byte for byte.
+// The shipped start-up script: the login word taken from Tolva's batch line
+// and handed to the BBS, and the runs that must not start the BBS.
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "harness/pty_run.h"
+#include "startup_fixture.h"
 
 namespace {
 
-#if defined(TOLVA_MAKE_USERFILE) && defined(TOLVA_EXAMPLE_BBS)
+#ifdef TOLVA_STARTUP_TESTS
 
-const std::string kScript = std::string(TOLVA_EXAMPLE_BBS) + "/../bbs-startup";
-const std::string kBannerDone = "Version: 1.03\r\n\r\n";
+using namespace startup;
+
 const std::string kStopped = "bbs-startup: interrupted; the BBS is not started";
-
-// Name | Location | Alias | Phone | Password, for tolva-make-userfile.
-const std::string kUsers =
-    "Olga Other    | Kelowna, BC | Olga  | 250 555 0142  | !olga\n"
-    "Sam Q Sample  | Burnaby, BC | Sammy | (604)555-1234 | !secret\n"
-    "Ren\\xc3\\xa9e M\\xfcller\\xa0\\xff | Qu\\xe9bec | Ren\\xe9e | (604)555-7777 | !s\\xe9same\n";
-
-// The stand-in BBS, found on PATH under a name that holds "-": each argument
-// followed by a NUL byte into NAME.args, its LC_ALL into NAME.locale.
-const std::string kFakeBbs =
-    "#!/bin/sh\n"
-    "for argument do printf '%s\\0' \"$argument\"; done > \"$0.args\"\n"
-    "printf '%s' \"${LC_ALL-(unset)}\" > \"$0.locale\"\n";
-const std::string kBbsName = "max-3.03";
 
 // A Tolva that writes a login line, then ends as an interrupted run does.
 const std::string kInterruptedTolva =
     "#!/bin/sh\n"
     "printf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\n"
     "exit 255\n";
-
-std::string CrLog(const std::string& number) {
-  return "12:00:05 RING\r\n12:00:06 NMBR = " + number + "\r\n12:00:09 CONNECT 2400\r\n";
-}
-
-struct Bbs {
-  std::string loadCommand = "max -p/etc/max/max.prm -w";
-  std::string batch = "login.bat";
-  std::string extraLines;             // further configuration lines, CR LF ended
-  std::string logNumber = "5551234";  // "" writes no mailer.log
-  bool userFile = true;
-  std::vector<std::pair<std::string, std::string>> files;  // written before the run
-};
-
-// A stand-in program in the BBS's bin/ directory.
-void WriteProgram(const e2e::TempDir& dir, const std::string& name, const std::string& text) {
-  dir.Write("bin/" + name, text);
-  ASSERT_EQ(chmod(dir.File("bin/" + name).c_str(), 0755), 0);
-}
-
-void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
-  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING NMBR =\r\nLOADMAX " + bbs.loadCommand + "\r\nBATCH " + bbs.batch + "\r\n" +
-                             bbs.extraLines);
-  if (!bbs.logNumber.empty()) dir.Write("mailer.log", CrLog(bbs.logNumber));
-  if (bbs.userFile) {
-    dir.Write("users.txt", kUsers);
-    const std::string make = std::string("'") + TOLVA_MAKE_USERFILE + "' '" + dir.File("users.txt") + "' '" +
-                             dir.File("user.bbs") + "' > /dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-  }
-  for (const auto& [name, bytes] : bbs.files) dir.Write(name, bytes);
-  WriteProgram(dir, kBbsName, kFakeBbs);
-}
-
-struct Script {
-  std::string shell = "/bin/sh";
-  std::string bbsCommand = kBbsName + " -p/etc/max/max.prm -w";
-  std::string tolva = TOLVA_BINARY;
-  std::string config = "tolva.cfg";
-  std::string mailerLog;  // "" leaves MAILER_LOG unset
-  std::string batch;      // "" leaves TOLVA_BATCH unset
-  std::string locale;     // "" leaves LC_ALL unset
-  std::vector<e2e::Step> steps;
-};
-
-e2e::RunResult RunScript(const e2e::TempDir& dir, const Script& script) {
-  e2e::RunOptions options;
-  options.argv = {script.shell, kScript};
-  options.cwd = dir.Path();
-  options.env = {
-      "PATH=" + dir.File("bin") + ":/usr/bin:/bin",
-      "TOLVA=" + script.tolva,
-      "TOLVA_CONFIG=" + script.config,
-      "BBS=" + script.bbsCommand,
-      script.mailerLog.empty() ? "MAILER_LOG" : "MAILER_LOG=" + script.mailerLog,
-      script.batch.empty() ? "TOLVA_BATCH" : "TOLVA_BATCH=" + script.batch,
-      script.locale.empty() ? "LC_ALL" : "LC_ALL=" + script.locale,
-  };
-  options.steps = script.steps;
-  return e2e::RunInPty(options);
-}
-
-// The arguments the stand-in BBS was started with; nullopt when it was not.
-std::optional<std::vector<std::string>> BbsArguments(const e2e::TempDir& dir) {
-  const std::string name = "bin/" + kBbsName + ".args";
-  if (!dir.Exists(name)) return std::nullopt;
-  std::vector<std::string> arguments;
-  std::string recorded = dir.Read(name);
-  for (std::size_t start = 0; start < recorded.size();) {
-    const std::size_t end = recorded.find('\0', start);
-    if (end == std::string::npos) {
-      arguments.push_back(recorded.substr(start) + "(no NUL)");
-      break;
-    }
-    arguments.push_back(recorded.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
-}
-
-using Arguments = std::vector<std::string>;
 
 // A logger's 50 lines; the caller-ID line is the 48th.
 std::vector<std::string> LoggerLines() {
@@ -143,17 +46,18 @@ std::string Joined(const std::vector<std::string>& lines, std::size_t first, con
   return text;
 }
 
-std::vector<std::string> Shells() {
-  std::vector<std::string> shells = {"/bin/sh"};
-  // Where /bin/sh is another shell, bash may be: its text handling follows
-  // the locale.
-  if (access("/bin/bash", X_OK) == 0) shells.push_back("/bin/bash");
-  return shells;
+// Waits (at most ten seconds) until the file holds `text`.
+void AwaitInFile(const e2e::TempDir& dir, const std::string& name, const std::string& text) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (dir.Exists(name) && Contains(dir.Read(name), text)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << name << " never held " << text;
 }
 
 TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
-  const Arguments ownSwitches = {"-p/etc/max/max.prm", "-w"};
-  const Arguments sam = {"-jSam;Q;Sample", "-p/etc/max/max.prm", "-w"};
+  const Arguments& ownSwitches = kOwnSwitches;
+  const Arguments& sam = kSam;
   const std::string staleLine = "MAX -jOlga;Other -P/ETC/MAX/MAX.PRM -W\r\n";
   struct Case {
     const char* title;
@@ -162,7 +66,7 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
     Arguments arguments;
     std::vector<std::pair<std::string, std::string>> filesAfter;
     std::vector<std::string> absentAfter;
-    std::string says = "";  // the script's own message; "" for none
+    std::string says = "";  // the script's own messages in the console log; "" for none
   };
   Bbs withPassword;
   withPassword.extraLines = "ALLOWPASSWORD YES\r\n";
@@ -183,12 +87,6 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
   // far back that Tolva's 255 characters end inside the login word.
   Bbs cutShort;
   cutShort.loadCommand = "max" + std::string(241, 'x') + " -w";
-  Bbs lfLog;
-  lfLog.logNumber = "";
-  // Tolva reads the first in byte order of the names that match LOGFILE.
-  lfLog.files = {{"syslog", Joined(LoggerLines(), 0, "\n")},
-                 {"mailer.log", CrLog("2505550142")},
-                 {"Mailer.Log", CrLog("2505550142")}};
   Bbs highBytes;
   highBytes.logNumber = "5557777";
   highBytes.extraLines = "ALLOWPASSWORD YES\r\n";
@@ -230,17 +128,17 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
       {"a login word cut short at 255 characters", cutShort, Script(), ownSwitches,
        {{"LOGIN.BAT", "MAX" + std::string(241, 'X') + " -jSam;Q;Sa\r\n"}}, {}},
       {"a BBS without switches", Bbs(), noSwitches, Arguments{"-jSam;Q;Sample"}, {}, {}},
-      {"an LF-only MAILER_LOG over an old copy", lfLog, withMailerLog, sam,
-       {{"Mailer.Log", Joined(LoggerLines(), 10, "\r\n")}, {"mailer.log", CrLog("2505550142")}}, {"MAILER.LOG"}},
       {"name bytes 128-255 under a UTF-8 locale", highBytes, utf8,
        Arguments{"-j" + highName + ";y;!s\xe9" "same", "-p/etc/max/max.prm", "-w"}, {}, {}},
       {"TOLVA_BATCH names another file", explicitBatch, batchGiven, ownSwitches, {}, {"other.bat"}},
       // Without a fresh copy Tolva would read an earlier call's caller.
       {"a LOGFILE that cannot be written", logFileIsADirectory, withMailerLog, ownSwitches, {},
-       {"CALLERID.TXT", "LOGIN.BAT"}, "bbs-startup: the log was not copied to Mailer.Log;"},
+       {"CALLERID.TXT", "LOGIN.BAT"}, "bbs-startup: LOGFILE Mailer.Log is not a regular file, so it is not replaced\n"
+                                      "bbs-startup: Tolva is not run; the BBS starts without auto-login\n"},
       {"a MAILER_LOG that is the LOGFILE itself", Bbs(), mailerLogIsLogFile, ownSwitches,
        {{"mailer.log", CrLog("5551234")}}, {"CALLERID.TXT", "LOGIN.BAT"},
-       "bbs-startup: MAILER_LOG mailer.log is the configuration's LOGFILE;"},
+       "bbs-startup: MAILER_LOG mailer.log is the configuration's LOGFILE; give LOGFILE a file of its own\n"
+       "bbs-startup: Tolva is not run; the BBS starts without auto-login\n"},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
@@ -257,17 +155,22 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
       EXPECT_EQ(dir.Read("bin/" + kBbsName + ".locale"), c.script.locale.empty() ? "(unset)" : c.script.locale);
       for (const auto& [name, bytes] : c.filesAfter) EXPECT_EQ(dir.Read(name), bytes) << name;
       for (const std::string& name : c.absentAfter) EXPECT_FALSE(dir.Exists(name)) << name;
+      // Nothing but the BBS reaches the caller's line.
+      EXPECT_EQ(result.raw, "") << result.Dump();
+      const std::string console = dir.Read(kConsoleLog);
       if (c.says.empty()) {
-        EXPECT_EQ(result.raw.find("bbs-startup:"), std::string::npos) << result.Dump();
+        EXPECT_FALSE(Contains(console, "bbs-startup:")) << console;
       } else {
-        EXPECT_GE(result.FindRow(c.says), 0) << result.Dump();
+        EXPECT_TRUE(Contains(console, c.says)) << console;
       }
     }
   }
 }
 
 // A run that ends with code 255, or a stop that reaches the script while
-// Tolva runs, never starts the BBS, whatever the batch file holds.
+// Tolva runs, never starts the BBS, whatever the batch file holds. Tolva runs
+// in a session of its own, so a stop reaches it only through the script,
+// which passes it on: Tolva then ends with 255 too.
 TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
   const std::string config =
       "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
@@ -275,14 +178,16 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
   struct Case {
     const char* title;
     bool fakeTolva;
-    std::vector<e2e::Step> steps;  // the configuration is a named pipe when there are steps
+    int signal;  // sent once Tolva runs; the configuration is then a named pipe
+    std::string passedOn;
+    bool writeConfig;  // the pipe is then written, for a run that goes on
   };
   const Case cases[] = {
-      {"Tolva ends with 255", true, {}},
-      // The configuration waits in a named pipe, so the stop comes while Tolva runs.
-      {"SIGTERM", false, {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGTERM)}},
-      {"SIGHUP", false, {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGHUP)}},
-      {"Ctrl-C", false, {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGINT), e2e::WriteTo("tolva.cfg", config)}},
+      {"Tolva ends with 255", true, 0, "", false},
+      {"SIGTERM", false, SIGTERM, "bbs-startup: SIGTERM passed on to Tolva\n", false},
+      {"SIGHUP", false, SIGHUP, "bbs-startup: SIGHUP passed on to Tolva\n", false},
+      // Tolva goes on with the run once the stop has reached it.
+      {"Ctrl-C", false, SIGINT, "bbs-startup: SIGINT passed on to Tolva\n", true},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
@@ -295,15 +200,19 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
       script.shell = shell;
       // The script need not read the configuration itself.
       script.batch = "LOGIN.BAT";
+      script.env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog};
       if (c.fakeTolva) {
         WriteProgram(dir, "fake-tolva", kInterruptedTolva);
         script.tolva = dir.File("bin/fake-tolva");
       } else {
         ASSERT_EQ(unlink(dir.File("tolva.cfg").c_str()), 0);
         dir.MakeFifo("tolva.cfg");
-        for (e2e::Step step : c.steps) {
-          if (step.kind == e2e::Step::Kind::WriteFile) step.path = dir.File(step.path);
-          script.steps.push_back(step);
+        script.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, kConsoleLog, kBannerDone); }),
+                        e2e::SendSignal(c.signal)};
+        if (c.writeConfig) {
+          const std::string passedOn = c.passedOn;
+          script.steps.push_back(e2e::Do([&dir, passedOn](int) { AwaitInFile(dir, kConsoleLog, passedOn); }));
+          script.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
         }
       }
 
@@ -311,8 +220,11 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
 
       EXPECT_EQ(result.exitCode, 1) << result.Dump();
       EXPECT_EQ(result.error, "") << result.Dump();
+      EXPECT_EQ(result.raw, "") << result.Dump();
       EXPECT_EQ(BbsArguments(dir), std::nullopt);
-      EXPECT_GE(result.FindRow(kStopped), 0) << result.Dump();
+      const std::string console = dir.Read(kConsoleLog);
+      EXPECT_TRUE(Contains(console, c.passedOn)) << console;
+      EXPECT_TRUE(Contains(console, "\n==== exit 255: interrupted\n" + kStopped + "\n")) << console;
     }
   }
 }

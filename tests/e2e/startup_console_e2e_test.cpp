@@ -1,0 +1,288 @@
+// Where the start-up script puts Tolva's console: off the caller's line, in a
+// session of its own, its text in the console log; on a terminal the sysop
+// names; on the script's own terminal for a try by hand; or nowhere, with a
+// word to syslog, when the console log cannot be written.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "startup_fixture.h"
+
+namespace {
+
+#ifdef TOLVA_STARTUP_TESTS
+
+using namespace startup;
+
+const std::string kRunDone = "==== exit 0: the run completed";
+
+// A terminal for TOLVA_TERMINAL: a pseudo-terminal that no session holds.
+class SpareTerminal {
+ public:
+  SpareTerminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    name_ = ttyname(slave_);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~SpareTerminal() {
+    if (holder_ > 0) {
+      kill(holder_, SIGKILL);
+      waitpid(holder_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+  const std::string& Name() const { return name_; }
+  void Type(const std::string& keys) const { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  // Everything written to the terminal so far.
+  std::string Output() const {
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
+    return output;
+  }
+  // Makes the terminal the controlling terminal of another session.
+  void HoldInAnotherSession() {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    holder_ = fork();
+    ASSERT_GE(holder_, 0);
+    if (holder_ == 0) {
+      setsid();
+      const int fd = open(name_.c_str(), O_RDWR);
+      (void)!write(ready[1], fd >= 0 ? "y" : "n", 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t holder_ = -1;
+  std::string name_;
+};
+
+Script GettyScript(const std::string& shell) {
+  Script script;
+  script.shell = shell;
+  script.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1"};
+  return script;
+}
+
+Bbs GettyBbs() {
+  Bbs bbs;
+  bbs.logNumber = "";
+  return bbs;
+}
+
+// By default Tolva has no controlling terminal, standard input from
+// /dev/null and a session of its own; its console text is in the console log.
+TEST(StartupConsole, TolvaRunsOffTheCallersLine) {
+  // A Tolva that notes how it was started, then runs the real one.
+  const std::string probe =
+      "#!/bin/sh\n"
+      "if [ \"$1\" != --settings ]; then {\n"
+      "  readlink /proc/$$/fd/0\n"
+      "  if (: < /dev/tty) 2> /dev/null; then echo a terminal; else echo no terminal; fi\n"
+      "  read -r pid command state parent group session rest < /proc/$$/stat\n"
+      "  if [ \"$session\" = $$ ]; then echo its own session; else echo the script\\'s session; fi\n"
+      "} > probe.txt; fi\n"
+      "exec \"$REAL_TOLVA\" \"$@\"\n";
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    e2e::TempDir dir;
+    MakeBbs(dir, GettyBbs());
+    WriteProgram(dir, "probe-tolva", probe);
+    Script script = GettyScript(shell);
+    script.tolva = dir.File("bin/probe-tolva");
+    script.env.push_back(std::string("REAL_TOLVA=") + TOLVA_BINARY);
+
+    const e2e::RunResult result = RunScript(dir, script);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kSam);
+    EXPECT_EQ(dir.Read("probe.txt"), "/dev/null\nno terminal\nits own session\n");
+    const std::string console = dir.Read(kConsoleLog);
+    EXPECT_TRUE(Contains(console, kBannerDone + "Reading log file to extract Caller-id info\r\n")) << console;
+    EXPECT_TRUE(Contains(console, "The caller's phone number is: 555-1234\r\n")) << console;
+    EXPECT_EQ(ScriptLines(console), (std::vector<std::string>{"==== DATE line ttyS1", kRunDone}));
+  }
+}
+
+// TOLVA_TERMINAL: Tolva's own terminal, in colour, where a key stops the log
+// scan; one that cannot be had sends the run to the console log, which says
+// why.
+TEST(StartupConsole, TolvaOnTheTerminalTheSysopNames) {
+  enum class Terminal { Spare, KeyTyped, Missing, RegularFile, OtherSession, OtherUser };
+  struct Case {
+    const char* title;
+    Terminal terminal;
+    std::string why;  // the console log's reason; "" when Tolva has the terminal
+  };
+  const Case cases[] = {
+      {"a spare terminal", Terminal::Spare, ""},
+      {"a key typed there", Terminal::KeyTyped, ""},
+      {"a missing terminal", Terminal::Missing, "is not a terminal; the run goes here"},
+      {"a regular file", Terminal::RegularFile, "is not a terminal; the run goes here"},
+      {"another session's terminal", Terminal::OtherSession,
+       "is the terminal of another session, or cannot be opened; the run goes here"},
+      {"another user's terminal", Terminal::OtherUser, "is not the BBS user's to read and write; the run goes here"},
+  };
+  for (const std::string& shell : Shells()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(shell + ": " + c.title);
+      if (c.terminal == Terminal::OtherUser && geteuid() != 0) {
+        continue;  // only root can give a terminal to another user
+      }
+      e2e::TempDir dir;
+      MakeBbs(dir, GettyBbs());
+      SpareTerminal spare;
+      std::string name = spare.Name();
+      if (c.terminal == Terminal::KeyTyped) spare.Type("x");
+      if (c.terminal == Terminal::Missing) name = dir.File("tty9");
+      if (c.terminal == Terminal::RegularFile) {
+        dir.Write("tty9", "");
+        name = dir.File("tty9");
+      }
+      if (c.terminal == Terminal::OtherSession) spare.HoldInAnotherSession();
+      if (c.terminal == Terminal::OtherUser) {
+        ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+      }
+      spare.Output();  // the echo of a key typed there
+      Script script = GettyScript(shell);
+      script.env.push_back("TOLVA_TERMINAL=" + name);
+
+      const e2e::RunResult result = RunScript(dir, script);
+
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(result.raw, "") << result.Dump();
+      const std::string there = spare.Output();
+      const std::string console = dir.Read(kConsoleLog);
+      if (c.why.empty()) {
+        // The banner in colour: light cyan on blue for the name.
+        EXPECT_TRUE(Contains(there, "\x1b[96;44;25mTolva")) << there;
+        EXPECT_TRUE(Contains(there, kBannerDone)) << there;
+        EXPECT_FALSE(Contains(console, "Version: 1.03")) << console;
+        EXPECT_EQ(ScriptLines(console), (std::vector<std::string>{"==== DATE line ttyS1", kRunDone}));
+      } else {
+        EXPECT_EQ(there, "");
+        EXPECT_TRUE(Contains(console, kBannerDone)) << console;
+        EXPECT_EQ(ScriptLines(console), (std::vector<std::string>{"==== DATE line ttyS1",
+                                                                  "bbs-startup: TOLVA_TERMINAL " + name + " " + c.why,
+                                                                  kRunDone}));
+      }
+      if (c.terminal == Terminal::KeyTyped) {
+        EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
+        EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+      } else {
+        EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+        EXPECT_EQ(BbsArguments(dir), kSam);
+      }
+    }
+  }
+}
+
+// TOLVA_TERMINAL=/dev/tty keeps Tolva on the script's own terminal, for a
+// try by hand.
+TEST(StartupConsole, TolvaOnTheScriptsOwnTerminal) {
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    e2e::TempDir dir;
+    MakeBbs(dir, GettyBbs());
+    Script script = GettyScript(shell);
+    script.env.push_back("TOLVA_TERMINAL=/dev/tty");
+
+    const e2e::RunResult result = RunScript(dir, script);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_GE(result.FindRow("The caller's phone number is: 555-1234"), 0) << result.Dump();
+    EXPECT_TRUE(Contains(result.raw, "\x1b[96;44;25mTolva")) << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kSam);
+    EXPECT_EQ(ScriptLines(dir.Read(kConsoleLog)), (std::vector<std::string>{"==== DATE line ttyS1", kRunDone}));
+  }
+}
+
+// Without a console log Tolva still runs, its text dropped, and the script
+// tells syslog (here a stand-in logger that notes its words), never the
+// caller's line.
+TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
+  const std::string logger = "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$0.said\"\necho >> \"$0.said\"\n";
+  struct Case {
+    const char* title;
+    std::string extraLines;  // of the configuration
+    std::string consoleLog;  // TOLVA_CONSOLE_LOG; "" leaves it unset
+    std::string logged;
+    Arguments arguments;
+    std::string callerFile;  // "" when Tolva writes none
+    bool fifo = false;       // the console log is a named pipe that no one reads
+  };
+  const std::string said = "-t|bbs-startup|--|";
+  const Case cases[] = {
+      {"a console log in a missing directory", "", "gone/console.log",
+       said + "cannot write the console log gone/console.log; Tolva's console text is dropped|\n", kSam,
+       "555-1234\r\n"},
+      {"a named pipe as the console log", "", "console.fifo",
+       said + "cannot write the console log console.fifo; Tolva's console text is dropped|\n", kSam, "555-1234\r\n",
+       true},
+      // The configuration names no LOGFILE, so there is no console log
+      // beside it; Tolva's run fails as the configuration's reading did.
+      {"a configuration that cannot be read", "LOGFILE \r\n", "",
+       said + "no console log (the configuration could not be read and TOLVA_CONSOLE_LOG is unset); Tolva's console "
+              "text is dropped|\n" +
+           said + "cannot read the configuration: No LOGFILE keyword in the logfile!; the BBS starts without "
+                  "auto-login|\n",
+       kOwnSwitches, ""},
+  };
+  for (const std::string& shell : Shells()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(shell + ": " + c.title);
+      e2e::TempDir dir;
+      Bbs bbs = GettyBbs();
+      bbs.extraLines = c.extraLines;
+      // An old batch file, which a configuration that cannot be read leaves.
+      bbs.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}};
+      MakeBbs(dir, bbs);
+      WriteProgram(dir, "logger", logger);
+      if (c.fifo) dir.MakeFifo(c.consoleLog);
+      Script script = GettyScript(shell);
+      if (!c.consoleLog.empty()) script.env.push_back("TOLVA_CONSOLE_LOG=" + c.consoleLog);
+
+      const e2e::RunResult result = RunScript(dir, script);
+
+      EXPECT_FALSE(result.timedOut) << result.Dump();
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(result.raw, "") << result.Dump();
+      EXPECT_EQ(BbsArguments(dir), c.arguments);
+      EXPECT_EQ(dir.Read("bin/logger.said"), c.logged);
+      EXPECT_FALSE(dir.Exists(kConsoleLog));
+      if (c.callerFile.empty()) {
+        EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
+        EXPECT_EQ(dir.Read("LOGIN.BAT"), "MAX -jOlga;Other -W\r\n");
+      } else {
+        EXPECT_EQ(dir.Read("CALLERID.TXT"), c.callerFile);
+      }
+    }
+  }
+}
+
+#endif
+
+}  // namespace

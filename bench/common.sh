@@ -13,8 +13,10 @@ linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench
 cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON \
   -DTOLVA_STATIC="$linking" >/dev/null
-cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-make-userfile >/dev/null
+cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile \
+  >/dev/null
 tolva=$bench_build/tolva
+side_by_side_timer=$bench_build/bench/tolva-side-by-side
 echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"
 
 # compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
@@ -27,28 +29,42 @@ compare() {
   setsid -w hyperfine -N --style basic --warmup 3 --runs "$count" --export-csv "$name.csv" "$@"
 }
 
+# side_by_side NAME RUNS NAME COMMAND... [-- NAME COMMAND...]...: times the
+# commands into NAME.csv (the columns of compare's), taking turns: one run of
+# each per round, the order rotating, RUNS rounds after a tenth as many to
+# warm up. A change in the machine's load then falls on every command alike,
+# where hyperfine, which runs one command's runs before the next, would lay
+# it on whichever it hit. Commands are paths (no PATH search, no shell); each
+# runs in a session of its own with standard output on /dev/null.
+side_by_side() {
+  local name=$1 count=$2
+  shift 2
+  "$side_by_side_timer" "$name.csv" "$count" $((count / 10 + 1)) "$@"
+}
+
 # peak CONFIG: Tolva's peak memory in KiB for a run on CONFIG.
 peak() {
   setsid -w /usr/bin/time -v -o memory.txt "$tolva" "$1" > /dev/null
   awk -F': ' '/Maximum resident set size/ { print $2 }' memory.txt
 }
 
-# report NAME TITLE OTHER TARGET PEAK_KIB: Tolva against the command named
-# OTHER in NAME.csv (columns command,mean,stddev,median,...). The ratio of the
-# medians is the figure; other work on the machine shows in the means. An
-# empty TARGET prints no verdict.
+# report NAME TITLE OTHER TARGET PEAK_KIB [TOLVA]: Tolva (the command named
+# TOLVA, "tolva" unless given) against the command named OTHER in NAME.csv
+# (columns command,mean,stddev,median,...). The ratio of the medians is the
+# figure; other work on the machine shows in the means. An empty TARGET prints
+# no verdict.
 report() {
-  local name=$1 title=$2 other=$3 target=$4 peak_kib=$5
-  awk -F, -v title="$title" -v other="$other" -v target="$target" -v peak="$peak_kib" '
-    $1 == "tolva" { tolvaMean = $2; tolva = $4 }
+  local name=$1 title=$2 other=$3 target=$4 peak_kib=$5 mine=${6:-tolva}
+  awk -F, -v title="$title" -v other="$other" -v target="$target" -v peak="$peak_kib" -v mine="$mine" '
+    $1 == mine { tolvaMean = $2; tolva = $4 }
     $1 == other { otherMean = $2; them = $4 }
     END {
       ratio = tolva / them
       verdict = target == "" ? "" : (ratio <= target ? " (target <= " target ") ok" : " (target <= " target ") MISSED")
       printf "\n%s\n", title
-      printf "  median: tolva %.2f ms, %s %.2f ms, ratio %.3f%s\n", tolva * 1000, other, them * 1000, ratio, verdict
-      printf "  mean:   tolva %.2f ms, %s %.2f ms, ratio %.3f\n", tolvaMean * 1000, other, otherMean * 1000,
+      printf "  median: %s %.2f ms, %s %.2f ms, ratio %.3f%s\n", mine, tolva * 1000, other, them * 1000, ratio, verdict
+      printf "  mean:   %s %.2f ms, %s %.2f ms, ratio %.3f\n", mine, tolvaMean * 1000, other, otherMean * 1000,
              tolvaMean / otherMean
-      printf "  peak memory of tolva: %.1f MiB (target < 8) %s\n", peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
+      printf "  peak memory of %s: %.1f MiB (target < 8) %s\n", mine, peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
     }' "$name.csv"
 }

@@ -30,8 +30,9 @@ bool SearchRecords(UserRecords& records, const ShortText& number, MatchedUser& u
   const unsigned char* first = nullptr;
   long count = 0;
   while (NextUserRecords(records, first, count)) {
-    for (const unsigned char* record = first; record != first + count * kUserRecordBytes; record += kUserRecordBytes) {
-      if (!PhoneMayMatch(record, number)) continue;
+    const unsigned char* end = first + count * kUserRecordBytes;
+    for (const unsigned char* record = first; (record = FirstPossibleMatch(record, end, number)) != nullptr;
+         record += kUserRecordBytes) {
       MatchedUser fields = TakeUserFields(record);
       NormalizePhone(fields.Phone);
       if (fields.Phone == number) {

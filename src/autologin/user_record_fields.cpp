@@ -1,6 +1,13 @@
 #include "autologin/user_record_fields.h"
 
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "files/user_records.h"
 
 namespace {
 
@@ -28,6 +35,37 @@ ShortText Field(const unsigned char* bytes, int length) {
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
+// The length of the Phone field's text, up to its first NUL. The search asks
+// this of every record, so where SSE2 is there (every x86-64) the field is
+// looked at in one 16-byte load, which takes the record's next byte along;
+// that byte's mark is dropped.
+int PhoneTextLength(const unsigned char* phone) {
+  static_assert(kPhoneLength < 16 && kPhoneOffset + 16 <= kUserRecordBytes);
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(phone));
+  const unsigned nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return std::countr_zero(nuls | (1u << kPhoneLength));
+#else
+  int length = 0;
+  while (length < kPhoneLength && phone[length] != 0) ++length;
+  return length;
+#endif
+}
+
+// False when the Phone field cannot normalise to the count digits: compares
+// the field's digits from the end backwards, skipping everything else.
+inline bool MayMatch(const unsigned char* phone, const unsigned char* digits, int count) {
+  int at = PhoneTextLength(phone);
+  while (count > 0) {
+    do {
+      if (at == 0) return false;
+      --at;
+    } while (!IsDigit(phone[at]));
+    if (phone[at] != digits[--count]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MatchedUser TakeUserFields(const unsigned char* record) {
@@ -46,16 +84,15 @@ MatchedUser TakeUserFields(const unsigned char* record) {
 }
 
 bool PhoneMayMatch(const unsigned char* record, const ShortText& number) {
-  const unsigned char* phone = record + kPhoneOffset;
-  int at = 0;  // a plain loop: cheaper than memchr on so few bytes
-  while (at < kPhoneLength && phone[at] != 0) ++at;
-  // Compare the digits from the end backwards, skipping everything else.
-  for (int wanted = number.Length(); wanted > 0; --wanted) {
-    do {
-      if (at == 0) return false;
-      --at;
-    } while (!IsDigit(phone[at]));
-    if (phone[at] != number.At(wanted)) return false;
+  return MayMatch(record + kPhoneOffset, reinterpret_cast<const unsigned char*>(number.Data()), number.Length());
+}
+
+const unsigned char* FirstPossibleMatch(const unsigned char* record, const unsigned char* end,
+                                        const ShortText& number) {
+  const unsigned char* digits = reinterpret_cast<const unsigned char*>(number.Data());
+  const int count = number.Length();
+  for (; record != end; record += kUserRecordBytes) {
+    if (MayMatch(record + kPhoneOffset, digits, count)) return record;
   }
-  return true;
+  return nullptr;
 }

@@ -15,3 +15,8 @@ MatchedUser TakeUserFields(const unsigned char* record);
 // normalising only drops digits from the front, so the digits of the field
 // must end with number. Lets the search pass over most records cheaply.
 bool PhoneMayMatch(const unsigned char* record, const ShortText& number);
+
+// The first record from record on, before end, for which PhoneMayMatch holds;
+// nullptr when there is none. The records lie kUserRecordBytes apart.
+const unsigned char* FirstPossibleMatch(const unsigned char* record, const unsigned char* end,
+                                        const ShortText& number);

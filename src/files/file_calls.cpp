@@ -13,9 +13,23 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = openat(directory, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 int OpenWithoutWaiting(const char* path, int flags, mode_t mode) {
-  const int fd = OpenRetrying(path, flags | O_NONBLOCK, mode);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return OpenAtWithoutWaiting(AT_FDCWD, path, flags, mode);
+}
+
+int OpenAtWithoutWaiting(int directory, const char* name, int flags, mode_t mode) {
+  const int fd = OpenAtRetrying(directory, name, flags | O_NONBLOCK, mode);
+  // F_SETFL sets only the status flags (O_APPEND, O_NONBLOCK...), of which
+  // flags holds none but O_NONBLOCK, so no F_GETFL is needed first.
+  if (fd >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

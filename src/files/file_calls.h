@@ -7,12 +7,15 @@
 
 #include <cstdint>
 
-// open(); -1 on failure.
+// open() and openat(); -1 on failure.
 int OpenRetrying(const char* path, int flags, mode_t mode);
-// open() that never waits for the other end of a FIFO: a FIFO without a
-// writer is opened at once (and can then be seen and refused), one without a
-// reader fails. The descriptor is made blocking again for what follows.
+int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode);
+// open() and openat() that never wait for the other end of a FIFO: a FIFO
+// without a writer is opened at once (and can then be seen and refused), one
+// without a reader fails. The descriptor is made blocking again for what
+// follows. flags must hold no status flag but O_NONBLOCK (no O_APPEND).
 int OpenWithoutWaiting(const char* path, int flags, mode_t mode);
+int OpenAtWithoutWaiting(int directory, const char* name, int flags, mode_t mode);
 // read() and pread(): the number of bytes read, 0 at the end, -1 on failure.
 long ReadRetrying(int fd, void* bytes, long count);
 long ReadAtRetrying(int fd, void* bytes, long count, std::int64_t offset);

@@ -11,6 +11,16 @@
 // behind. The fresh file keeps the owner of the file it replaces; where that
 // cannot be done (another owner's file, without the privilege), it fails.
 //
+// Nor is the line ever put where others may write: when the directory that
+// holds path's last name, the directory of any symbolic link met on the way,
+// or the directory of the final file is writable by others (world-writable,
+// sticky or not), it fails before anything is made or changed, as ssh refuses
+// a key that others could replace. A group-writable directory is the owner's
+// own trust in that group and is accepted. The path is walked one name at a
+// time through descriptors, links followed here rather than by the system, so
+// each directory judged is the one then written in: a name swapped on the way
+// cannot lead the file elsewhere.
+//
 // Anything but a regular file (a device such as /dev/null) is opened and
 // emptied as it is, its mode kept.
 
@@ -19,3 +29,8 @@
 // The descriptor, open for writing, of the file now at path and empty; -1 on
 // failure.
 int CreateOwnerOnlyFile(const std::string& path);
+
+// Removes the fresh file while it exists and is not yet renamed into place;
+// nothing otherwise. Safe in a signal handler: a run that a signal ends at
+// that moment leaves no half-made file behind.
+void RemovePendingFreshFile();

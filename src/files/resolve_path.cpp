@@ -1,9 +1,13 @@
 #include "files/resolve_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstddef>
+
+#include "files/file_calls.h"
 
 namespace {
 
@@ -23,16 +27,24 @@ bool EqualsUpperCased(std::string_view entry, std::string_view component) {
 }
 
 // The entry of directory whose upper-cased name equals component, first in
-// byte order; empty when there is none.
+// byte order; empty when there is none. The entries are read straight from
+// the system into a buffer of their own (no stream, no allocation).
 std::string FindEntry(const std::string& directory, std::string_view component) {
   std::string best;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return best;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (EqualsUpperCased(name, component) && (best.empty() || name < best)) best = name;
+  const int fd = OpenRetrying(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return best;
+  alignas(dirent64) char entries[16384];
+  for (;;) {
+    const ssize_t filled = getdents64(fd, entries, sizeof entries);
+    if (filled <= 0) break;
+    for (ssize_t at = 0; at < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      const std::string_view name = entry->d_name;
+      if (EqualsUpperCased(name, component) && (best.empty() || name < best)) best = name;
+      at += entry->d_reclen;
+    }
   }
-  closedir(listing);
+  CloseDescriptor(fd);
   return best;
 }
 
@@ -57,7 +69,12 @@ bool ResolvePath(std::string_view name, std::string& path) {
 
     std::string candidate = resolved;
     if (!candidate.empty() && candidate.back() != '/') candidate += '/';
-    if (component != "." && component != ".." && !Exists(candidate + std::string(component))) {
+    // The whole name as written was looked at first: its last component need
+    // not be looked at again.
+    const bool wholeNameAsWritten = end == name.size() && candidate.size() + component.size() == name.size() &&
+                                    name.starts_with(candidate) && name.ends_with(component);
+    const bool exists = !wholeNameAsWritten && Exists(candidate + std::string(component));
+    if (component != "." && component != ".." && !exists) {
       const std::string entry = FindEntry(resolved, component);
       candidate += entry.empty() ? std::string(component) : entry;
     } else {

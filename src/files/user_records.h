@@ -16,7 +16,8 @@ struct UserRecords {
   RecordInput input;
   std::int64_t nextOffset = 0;  // of the first record not yet handed out
   bool ended = false;
-  unsigned char chunk[kUserRecordsPerChunk * kUserRecordBytes];
+  // Page-aligned: the system copies into it measurably faster.
+  alignas(4096) unsigned char chunk[kUserRecordsPerChunk * kUserRecordBytes];
 };
 
 // Opens the file a configuration value names, for reading only.

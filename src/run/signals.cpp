@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "console/console.h"
+#include "files/owner_only_file.h"
 #include "program/end_program.h"
 
 namespace {
@@ -68,11 +69,13 @@ struct sigaction g_faultActions[NSIG];
 void OnInterruptKey(int) { RaiseBreak(); }
 
 void OnEndRun(int) {
+  RemovePendingFreshFile();
   RestoreTerminalModes();
   _exit(exit_code::kInterrupted);
 }
 
 void OnFault(int signal) {
+  RemovePendingFreshFile();
   RestoreTerminalModes();
   sigaction(signal, &g_faultActions[signal], nullptr);
   // Blocked until the handler returns; a fault of the code then meets the
@@ -80,7 +83,7 @@ void OnFault(int signal) {
   raise(signal);
 }
 
-void Install(int signal, Response response);
+bool Install(int signal, Response response, struct sigaction* previous = nullptr);
 
 void OnStop(int signal) {
   const int savedErrno = errno;
@@ -126,30 +129,39 @@ void (*HandlerFor(Response response))(int) {
   return SIG_DFL;
 }
 
-void Install(int signal, Response response) {
+// Sets the signal's handler; previous, when given, receives the action it had.
+bool Install(int signal, Response response, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = HandlerFor(response);
   // One handler at a time: each runs to its end before another signal is
   // handled. Faults raised by the code itself are delivered regardless.
   sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // file operations go on after the interrupt key or a stop
-  sigaction(signal, &action, nullptr);
+  return sigaction(signal, &action, previous) == 0;
 }
 
+// Called with every signal blocked, so that the action the signal had can be
+// read by the same call that replaces it: an action put back is in place
+// before the signal can arrive.
 void RouteOne(int signal, Response response) {
   struct sigaction found {};
-  if (sigaction(signal, nullptr, &found) != 0) return;
+  if (!Install(signal, response, &found)) return;
   if (response == Response::Fault) {
     g_faultActions[signal] = found;
   } else if (found.sa_handler == SIG_IGN && (found.sa_flags & SA_SIGINFO) == 0) {
-    return;  // ignored on purpose by whoever started the run
+    sigaction(signal, &found, nullptr);  // ignored on purpose by whoever started the run
   }
-  Install(signal, response);
 }
 
 }  // namespace
 
 void RouteSignals() {
+  // A signal that comes meanwhile waits, and meets its final action when the
+  // mask is put back (one pending while it is set to be ignored is dropped).
+  sigset_t all, previous;
+  sigfillset(&all);
+  const bool blocked = sigprocmask(SIG_BLOCK, &all, &previous) == 0;
   for (const Route& route : kRoutes) RouteOne(route.signal, route.response);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RouteOne(signal, Response::EndRun);
+  if (blocked) sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

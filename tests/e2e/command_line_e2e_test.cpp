@@ -37,11 +37,18 @@ std::string Snapshot(const std::string& directory) {
   std::vector<std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
     const fs::file_status status = entry.symlink_status();
-    std::string line = entry.path().string() + " " + std::to_string(static_cast<int>(status.type())) + " " +
-                       std::to_string(static_cast<int>(status.permissions()));
+    // Appended piece by piece: g++ 12 at -O2 warns (-Wrestrict) about a chain
+    // of concatenations that starts with a temporary.
+    std::string line = entry.path().string();
+    line += " ";
+    line += std::to_string(static_cast<int>(status.type()));
+    line += " ";
+    line += std::to_string(static_cast<int>(status.permissions()));
     if (fs::is_regular_file(status)) {
-      line += " " + std::to_string(entry.file_size()) + " " +
-              std::to_string(entry.last_write_time().time_since_epoch().count());
+      line += " ";
+      line += std::to_string(entry.file_size());
+      line += " ";
+      line += std::to_string(entry.last_write_time().time_since_epoch().count());
     }
     entries.push_back(line);
   }

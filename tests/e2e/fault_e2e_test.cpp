@@ -235,7 +235,10 @@ TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
   e2e::TempDir dir;
   MakeBbs(dir, /*allowPassword=*/true);
   std::filesystem::remove(dir.File("callerid.txt"));
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  // The run's group may write the directory (writable by all, it would be
+  // refused before the old file is looked at).
+  ASSERT_EQ(chown(dir.Path().c_str(), 0, 65534), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0770), 0);
   ASSERT_EQ(chmod(dir.File("login.bat").c_str(), 0666), 0);
 
   e2e::RunOptions options;

@@ -4,7 +4,7 @@
 //
 // TOLVA_FAULT holds rules separated by ";", each "CALL:CONDITION...:ACTION":
 //   CALL       open (also open64, openat), read, pread, write, close, fchmod,
-//              fchown, rename, ftruncate
+//              fchown, rename (also renameat), ftruncate
 //   file=A|B   the call's file (for a descriptor: the name it was opened
 //              under, following renames) contains A or B, without regard to case
 //   offset=N   pread only: the bytes asked for include offset N
@@ -15,7 +15,10 @@
 //              and for read, pread and write only:
 //              short: read or write half the bytes asked for (at least one);
 //              zero: read or write nothing and report 0;
-//              cut=N: the file is cut to N bytes, then the call is made.
+//              cut=N: the file is cut to N bytes, then the call is made;
+//              and for every call: hold: the call waits until a signal is
+//              handled, then is made (the fault is reported before it waits,
+//              so a test can tell when to send the signal).
 // A rule that cannot be read ends the process with code 125.
 // The first rule whose conditions hold acts. Each fault made is appended as a
 // line "CALL FILE ACTION" to the file TOLVA_FAULT_REPORT names, if set.
@@ -37,7 +40,7 @@
 namespace {
 
 enum class Call { Open, Read, Pread, Write, Close, Fchmod, Fchown, Rename, Ftruncate, None };
-enum class Action { Fail, Short, Zero, Cut };
+enum class Action { Fail, Short, Zero, Cut, Hold };
 
 constexpr int kMostRules = 16;
 constexpr int kMostDescriptors = 1024;
@@ -114,6 +117,10 @@ bool TakeField(Rule& rule, const char* field, std::size_t length) {
     rule.action = Action::Zero;
     return true;
   }
+  if (std::strcmp(text, "hold") == 0) {
+    rule.action = Action::Hold;
+    return true;
+  }
   if (std::strncmp(text, "cut=", 4) == 0) {
     rule.action = Action::Cut;
     rule.cutTo = std::atoll(text + 4);
@@ -159,7 +166,8 @@ void ParseRules() {
         field = fieldEnd + 1;
       }
       const bool transfers = rule.call == Call::Read || rule.call == Call::Pread || rule.call == Call::Write;
-      if (rule.actionText[0] == '\0' || (rule.action != Action::Fail && !transfers)) RefuseRules(rules);
+      const bool anyCall = rule.action == Action::Fail || rule.action == Action::Hold;
+      if (rule.actionText[0] == '\0' || (!anyCall && !transfers)) RefuseRules(rules);
     }
     start = *end == ';' ? end + 1 : end;
   }
@@ -206,6 +214,10 @@ const Rule* Decide(Call call, const char* path, long long first = -1, long long 
     if (rule.nth > 0 && number != rule.nth) continue;
     if (rule.every > 0 && (number - 1) % rule.every != 0) continue;
     Report(call, path, rule);
+    if (rule.action == Action::Hold) {
+      pause();
+      return nullptr;
+    }
     return &rule;
   }
   return nullptr;
@@ -278,6 +290,7 @@ ssize_t Transfer(Call call, int fd, Real real, std::size_t count, long long offs
     case Action::Short:
       return real(count > 1 ? count / 2 : count);
     case Action::Cut:
+    case Action::Hold:  // Decide has waited already
       break;
   }
   return real(count);
@@ -290,6 +303,23 @@ int FailOrCall(int fd, Arguments... arguments) {
   static const auto real = Next<int (*)(int, Arguments...)>(CallName(call));
   if (Fails(Decide(call, PathOf(fd)))) return -1;
   return real(fd, arguments...);
+}
+
+// A rename, either way it is called: the names as given (a descriptor opened
+// under the old name is then known by the new one).
+template <typename Real>
+int RenameWithFaults(const char* from, const char* to, Real real) {
+  // A file= condition may name either side.
+  char both[2 * kPathRoom];
+  std::snprintf(both, sizeof both, "%s -> %s", from, to);
+  if (Fails(Decide(Call::Rename, both))) return -1;
+  const int result = real();
+  if (result == 0) {
+    for (int fd = 0; fd < kMostDescriptors; ++fd) {
+      if (std::strcmp(g_paths[fd], from) == 0) Remember(fd, to);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -368,17 +398,12 @@ int ftruncate(int fd, off_t length) { return FailOrCall<Call::Ftruncate>(fd, len
 
 int rename(const char* from, const char* to) {
   static const auto real = Next<int (*)(const char*, const char*)>("rename");
-  // A file= condition may name either side.
-  char both[2 * kPathRoom];
-  std::snprintf(both, sizeof both, "%s -> %s", from, to);
-  if (Fails(Decide(Call::Rename, both))) return -1;
-  const int result = real(from, to);
-  if (result == 0) {
-    for (int fd = 0; fd < kMostDescriptors; ++fd) {
-      if (std::strcmp(g_paths[fd], from) == 0) Remember(fd, to);
-    }
-  }
-  return result;
+  return RenameWithFaults(from, to, [&] { return real(from, to); });
+}
+
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  static const auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  return RenameWithFaults(from, to, [&] { return real(fromDirectory, from, toDirectory, to); });
 }
 
 }  // extern "C"

@@ -1,0 +1,111 @@
+// A signal that ends the run while the fresh owner-only batch file exists and
+// is not yet in place removes it: the old batch file stays exactly as it was
+// and no half-made file is left. The run is held at one of its file calls by
+// the preloaded fault library (tests/fault) and the signal sent meanwhile.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "harness/pty_run.h"
+#include "harness/user_record.h"
+
+namespace {
+
+const std::string kEarlierLine = "an earlier line\r\n";
+
+void MakeBbs(const e2e::TempDir& dir) {
+  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\nALLOWPASSWORD YES\r\n");
+  dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n");
+  dir.Write("user.bbs", e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+  dir.Write("callerid.txt", "555-1234\r\n");
+  dir.Write("login.bat", kEarlierLine);
+  EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
+}
+
+// The sanitizer runtime insists on coming first among the libraries unless
+// told otherwise; the preloaded library hands every call on to it.
+std::string AsanOptions() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
+         "verify_asan_link_order=0";
+}
+
+bool HasEnded(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field, state;
+  // pid (comm) state ...; the name holds no space here.
+  return !(stat >> field >> field >> state) || state == "Z";
+}
+
+// Waits until the held call has been reported, or the run has ended without.
+e2e::Step WaitForTheHold(const std::string& report) {
+  return e2e::Do([report](int pid) {
+    while (!std::filesystem::exists(report) && !HasEnded(pid)) usleep(1000);
+  });
+}
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct Case {
+  const char* title;
+  std::string hold;  // TOLVA_FAULT
+  int signal;
+  std::string batchAfter;
+  mode_t batchMode;
+};
+
+const Case kCases[] = {
+    // The fresh file exists: it goes, the old file stays.
+    {"SIGTERM while its mode is set", "fchmod:file=.tolva-:hold", SIGTERM, kEarlierLine, 0644},
+    {"SIGHUP while it is renamed", "rename:file=.tolva-:hold", SIGHUP, kEarlierLine, 0644},
+    {"SIGALRM while its mode is set", "fchmod:file=.tolva-:hold", SIGALRM, kEarlierLine, 0644},
+    {"a real-time signal while it is renamed", "rename:file=.tolva-:hold", SIGRTMIN + 3, kEarlierLine, 0644},
+    // Before the fresh file is made nothing is there to remove; once it has
+    // taken the old file's place it is the batch file, still empty.
+    {"SIGTERM before it is made", "open:file=.tolva-:hold", SIGTERM, kEarlierLine, 0644},
+    {"SIGTERM once it is in place", "write:file=login.bat:hold", SIGTERM, "", 0600},
+};
+
+TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir, reports;
+    MakeBbs(dir);
+    const std::string report = reports.File("held");
+
+    e2e::RunOptions options;
+    options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
+    options.cwd = dir.Path();
+    options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + c.hold, "TOLVA_FAULT_REPORT=" + report,
+                   AsanOptions()};
+    options.steps = {WaitForTheHold(report), e2e::SendSignal(c.signal)};
+    const e2e::RunResult result = e2e::RunInPty(options);
+
+    ASSERT_FALSE(result.timedOut) << result.Dump();
+    EXPECT_EQ(result.stepsCompleted, 2) << result.Dump();
+    EXPECT_NE(e2e::ReadFileBytes(report), "") << "the run was not held";
+    EXPECT_EQ(result.exitCode, 255) << result.Dump();
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
+                                                          "user.bbs"}));
+    EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
+    struct stat status {};
+    EXPECT_EQ(stat(dir.File("login.bat").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.batchMode);
+  }
+}
+
+}  // namespace

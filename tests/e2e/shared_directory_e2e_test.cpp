@@ -1,0 +1,187 @@
+// The password batch line is never put where others may write: with
+// ALLOWPASSWORD YES a batch file whose name, a symbolic link on the way or the
+// final file lies in a directory writable by all is refused before anything
+// is made or changed. A group-writable directory is accepted, and without
+// ALLOWPASSWORD YES the file is written there as anywhere.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "harness/pty_run.h"
+#include "harness/user_record.h"
+
+namespace {
+
+const std::string kEarlierLine = "an earlier line\r\n";
+const std::string kPasswordLine = "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n";
+const std::string kPlainLine = "BBSRUN -jSam;Q;Sample -W -P1\r\n";
+
+// The BBS in the test's directory, with its caller-number file already
+// holding this caller's number (so a refused run changes no file at all), a
+// directory "shared" of the given mode and a directory "private" (0755).
+void MakeBbs(const e2e::TempDir& dir, const std::string& batch, bool allowPassword, mode_t sharedMode) {
+  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH " + batch + "\r\nALLOWPASSWORD " +
+                             (allowPassword ? "YES" : "NO") + "\r\n");
+  dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n");
+  dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
+                        e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+  dir.Write("callerid.txt", "555-1234\r\n");
+  for (const char* name : {"shared", "private"}) ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0) << name;
+  ASSERT_EQ(chmod(dir.File("shared").c_str(), sharedMode), 0);
+}
+
+void Link(const e2e::TempDir& dir, const std::string& name, const std::string& target) {
+  ASSERT_EQ(symlink(target.c_str(), dir.File(name).c_str()), 0) << name;
+}
+
+void Earlier(const e2e::TempDir& dir, const std::string& name) { dir.Write(name, kEarlierLine); }
+
+// Every entry under the directory, links not followed: its kind, mode, and
+// its bytes or its link's target.
+std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    const std::string path = entry.path().lexically_relative(dir.Path());
+    struct stat status {};
+    EXPECT_EQ(lstat(entry.path().c_str(), &status), 0) << path;
+    const std::string mode = std::to_string(status.st_mode & 07777);
+    if (S_ISLNK(status.st_mode)) {
+      tree[path] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (S_ISDIR(status.st_mode)) {
+      tree[path] = "directory " + mode;
+    } else {
+      tree[path] = "file " + mode + " " + e2e::ReadFileBytes(entry.path());
+    }
+  }
+  return tree;
+}
+
+std::string FileEntry(mode_t mode, const std::string& bytes) { return "file " + std::to_string(mode) + " " + bytes; }
+
+e2e::RunResult RunTolva(const e2e::TempDir& dir) {
+  e2e::RunOptions options;
+  options.argv = {TOLVA_BINARY, "tolva.cfg"};
+  options.cwd = dir.Path();
+  return e2e::RunInPty(options);
+}
+
+std::string LastRow(const e2e::RunResult& result) {
+  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
+    if (!result.RowText(row).empty()) return result.RowText(row);
+  }
+  return "";
+}
+
+struct Case {
+  const char* title;
+  std::string batch;  // the BATCH value
+  mode_t sharedMode;
+  bool allowPassword;
+  // "" when the run is refused; else the file (relative) that gets the line.
+  std::string written;
+  std::function<void(const e2e::TempDir&)> make;  // files and links besides the BBS
+};
+
+const Case kCases[] = {
+    // Refused: nothing is made or changed, the old file included.
+    {"a sticky directory writable by all", "shared/login.bat", 01777, true, "",
+     [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"a plain directory writable by all", "shared/login.bat", 0777, true, "",
+     [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"no old file in a directory writable by all", "shared/login.bat", 01777, true, "", [](auto&) {}},
+    {"a link planted in a shared directory", "shared/login.bat", 01777, true, "",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "shared/login.bat", "../private/login.bat");
+     }},
+    {"a link leading into a shared directory", "login.bat", 01777, true, "",
+     [](auto& d) {
+       Earlier(d, "shared/login.bat");
+       Link(d, "login.bat", "shared/login.bat");
+     }},
+    {"a dangling link leading into a shared directory", "login.bat", 0777, true, "",
+     [](auto& d) { Link(d, "login.bat", "shared/login.bat"); }},
+    {"a link to a link planted in a shared directory", "login.bat", 01777, true, "",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "shared/next.bat", "../private/login.bat");
+       Link(d, "login.bat", "shared/next.bat");
+     }},
+    {"a directory link planted in a shared directory on the way", "shared/sub/login.bat", 01777, true, "",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "shared/sub", "../private");
+     }},
+    {"an absolute link leading into a shared directory", "login.bat", 01777, true, "",
+     [](auto& d) {
+       Earlier(d, "shared/login.bat");
+       Link(d, "login.bat", d.File("shared/login.bat"));
+     }},
+
+    // Accepted.
+    {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat",
+     [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"a link into a private directory", "login.bat", 01777, true, "private/login.bat",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "login.bat", "private/login.bat");
+     }},
+    {"a directory link on the way into a private directory", "sub/login.bat", 01777, true, "private/login.bat",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "sub", "private");
+     }},
+    {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false,
+     "shared/login.bat", [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"passwords not allowed, a plain directory writable by all", "shared/login.bat", 0777, false,
+     "shared/LOGIN.BAT", [](auto&) {}},
+    {"passwords not allowed, a link planted in a shared directory", "shared/login.bat", 01777, false,
+     "private/login.bat",
+     [](auto& d) {
+       Earlier(d, "private/login.bat");
+       Link(d, "shared/login.bat", "../private/login.bat");
+     }},
+};
+
+TEST(SharedDirectory, APasswordLineIsNeverPutWhereOthersMayWrite) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir;
+    MakeBbs(dir, c.batch, c.allowPassword, c.sharedMode);
+    c.make(dir);
+    std::map<std::string, std::string> expected = Tree(dir);
+
+    const e2e::RunResult result = RunTolva(dir);
+
+    if (c.written.empty()) {
+      EXPECT_EQ(result.exitCode, 3) << result.Dump();
+      EXPECT_EQ(result.bells, 1);
+      std::string shown = c.batch;
+      for (char& byte : shown) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+      EXPECT_EQ(LastRow(result), "Cannot open " + shown + " for output!");
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(result.bells, 0);
+      EXPECT_EQ(LastRow(result), "Password: <not displayed>");
+      // Without passwords allowed an old file keeps its mode, a new one gets
+      // 0666 less the umask (which the run inherits from the test).
+      const mode_t mask = umask(0);
+      umask(mask);
+      const bool existed = expected.count(c.written) != 0;
+      const mode_t mode = c.allowPassword ? 0600 : existed ? 0644 : 0666 & ~mask;
+      expected[c.written] = FileEntry(mode, c.allowPassword ? kPasswordLine : kPlainLine);
+    }
+    EXPECT_EQ(Tree(dir), expected);
+  }
+}
+
+}  // namespace

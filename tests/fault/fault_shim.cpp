@@ -17,8 +17,8 @@
 //              zero: read or write nothing and report 0;
 //              cut=N: the file is cut to N bytes, then the call is made;
 //              and for every call: hold: the call waits until a signal is
-//              handled, then is made (the fault is reported before it waits,
-//              so a test can tell when to send the signal).
+//              handled, then is made (the fault is reported, whole, before
+//              it waits, so a test can tell when to send the signal).
 // A rule that cannot be read ends the process with code 125.
 // The first rule whose conditions hold acts. Each fault made is appended as a
 // line "CALL FILE ACTION" to the file TOLVA_FAULT_REPORT names, if set.
@@ -26,6 +26,7 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -202,6 +203,18 @@ void Report(Call call, const char* path, const Rule& rule) {
   syscall(SYS_close, fd);
 }
 
+// Reports the held call, then waits until a signal is handled. Signals wait
+// while the report is written, so a test that sends one as soon as it sees
+// the report finds it whole; one sent before the wait is handled as it begins.
+void HoldUntilSignal(Call call, const char* path, const Rule& rule) {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  Report(call, path, rule);
+  sigsuspend(&before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // The rule that acts on this call, or nullptr. first and count: the bytes a
 // pread asks for.
 const Rule* Decide(Call call, const char* path, long long first = -1, long long count = 0) {
@@ -213,11 +226,11 @@ const Rule* Decide(Call call, const char* path, long long first = -1, long long 
     const long number = ++rule.matched;
     if (rule.nth > 0 && number != rule.nth) continue;
     if (rule.every > 0 && (number - 1) % rule.every != 0) continue;
-    Report(call, path, rule);
     if (rule.action == Action::Hold) {
-      pause();
+      HoldUntilSignal(call, path, rule);
       return nullptr;
     }
+    Report(call, path, rule);
     return &rule;
   }
   return nullptr;

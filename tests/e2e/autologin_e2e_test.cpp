@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/pty_run.h"
+#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
 
 namespace {
@@ -39,30 +40,15 @@ void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
   }
 }
 
-e2e::RunResult RunTolva(const e2e::TempDir& dir) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  return e2e::RunInPty(options);
-}
-
-// The last row the run wrote on.
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
-}
-
 TEST(AutoLogin, PasswordAllowedGivesOwnerOnlyBatchFile) {
   e2e::TempDir dir;
   MakeBbs(dir, Bbs().WithLines("ALLOWPASSWORD YES\r\n"));
   dir.Write("LOGIN.BAT", "an earlier line\r\n");
 
-  const e2e::RunResult result = RunTolva(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(LastRow(result), "Password: <not displayed>");
+  EXPECT_EQ(e2e::LastRow(result), "Password: <not displayed>");
   EXPECT_EQ(result.raw.find("secret"), std::string::npos);
   EXPECT_EQ(dir.Read("LOGIN.BAT"), "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n");
   struct stat status {};
@@ -74,11 +60,11 @@ TEST(AutoLogin, UnavailableNumberLeavesTheUserFileAlone) {
   e2e::TempDir dir;
   MakeBbs(dir, Bbs().WithLogNumber("O").WithoutUserFile());
 
-  const e2e::RunResult result = RunTolva(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(LastRow(result), "The caller's phone number is: unavailable.");
+  EXPECT_EQ(e2e::LastRow(result), "The caller's phone number is: unavailable.");
   EXPECT_EQ(dir.Read("CALLERID.TXT"), "unavailable.\r\n");
   EXPECT_EQ(dir.Read("LOGIN.BAT"), "BBSRUN -j -W -P1\r\n");
 }
@@ -88,11 +74,11 @@ TEST(AutoLogin, DisabledLeavesUserFileUnopenedAndBatchFileAsItWas) {
   MakeBbs(dir, Bbs().WithLines("DISABLE_AUTOLOGIN YES\r\n").WithoutUserFile());
   dir.Write("login.bat", "an earlier line\r\n");
 
-  const e2e::RunResult result = RunTolva(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(LastRow(result), "The caller's phone number is: 555-1234");
+  EXPECT_EQ(e2e::LastRow(result), "The caller's phone number is: 555-1234");
   EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
   EXPECT_EQ(dir.Read("login.bat"), "an earlier line\r\n");
   EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
@@ -126,11 +112,11 @@ TEST(AutoLogin, EachFailureEndsTheRunWithBellAndCode3) {
     MakeBbs(dir, c.bbs);
     dir.Write("login.bat", "an earlier line\r\n");
 
-    const e2e::RunResult result = RunTolva(dir);
+    const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
     EXPECT_EQ(result.exitCode, 3) << result.Dump();
     EXPECT_EQ(result.bells, 1);
-    EXPECT_EQ(LastRow(result), c.message);
+    EXPECT_EQ(e2e::LastRow(result), c.message);
     EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
     EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
   }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/pty_run.h"
+#include "harness/tolva_runs.h"
 
 namespace {
 
@@ -30,18 +31,11 @@ std::string Config(const std::string& log, const std::string& output, const std:
   return config;
 }
 
-e2e::RunResult RunTolvaIn(const e2e::TempDir& dir) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  return e2e::RunInPty(options);
-}
-
 TEST(CallerIdRun, TheWorkedExampleShowsTheNumberInYellow) {
   e2e::TempDir dir;
   dir.Write("tolva.cfg", Config("mailer.log", "callerid.txt"));
   dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = RunTolvaIn(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kReadingRow), "Reading log file to extract Caller-id info");
@@ -62,7 +56,7 @@ TEST(CallerIdRun, LowerCaseNamesAreFoundThroughUpperCaseValues) {
   dir.Write("tolva.cfg", Config("logs/today.log", "out/callerid.txt"));
   dir.Write("logs/today.log", kWorkedExample);
   dir.Write("out/callerid.txt", "an older and longer number\r\n");
-  const e2e::RunResult result = RunTolvaIn(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
@@ -108,7 +102,7 @@ TEST(CallerIdRun, ALogOfMoreThanFourGibibytesShowsItsTrueSize) {
   std::filesystem::resize_file(dir.File("mailer.log"), size - tail.size());
   std::ofstream(dir.File("mailer.log"), std::ios::binary | std::ios::app) << tail;
   ASSERT_EQ(std::filesystem::file_size(dir.File("mailer.log")), size);
-  const e2e::RunResult result = RunTolvaIn(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kSizeRow), "Filesize is 5368709127 bytes");
@@ -140,7 +134,7 @@ TEST(CallerIdRun, AKeyTypedAheadStopsTheScanAndStaysQueued) {
   EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
 
   // Without the key the same log gives the number.
-  const e2e::RunResult control = RunTolvaIn(dir);
+  const e2e::RunResult control = e2e::RunTolvaIn(dir);
   EXPECT_EQ(control.RowText(kNumberRow), kNumberLabel + "555-1234") << control.Dump();
 }
 
@@ -148,7 +142,7 @@ TEST(CallerIdRun, AnOutputFileThatCannotBeMadeEndsTheRunBeforeTheLogin) {
   e2e::TempDir dir;
   dir.Write("tolva.cfg", Config("mailer.log", "nodir/callerid.txt", "NMBR =", /*disableAutologin=*/false));
   dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = RunTolvaIn(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 3) << result.Dump();
   EXPECT_EQ(result.bells, 1);
@@ -165,7 +159,7 @@ TEST(CallerIdRun, AFailedWriteOfTheOutputFileEndsTheRunBeforeTheLogin) {
   e2e::TempDir dir;
   dir.Write("tolva.cfg", Config("mailer.log", "/dev/full", "NMBR =", /*disableAutologin=*/false));
   dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = RunTolvaIn(dir);
+  const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
   ASSERT_EQ(result.exitCode, 3) << result.Dump();
   EXPECT_EQ(result.bells, 1);
@@ -190,7 +184,7 @@ TEST(CallerIdRun, TheCallerNumberFileHoldsOneLine) {
     dir.Write("tolva.cfg", Config("mailer.log", "callerid.txt", c.modemString));
     dir.Write("mailer.log", c.log);
     dir.Write("callerid.txt", std::string(400, 'o'));
-    const e2e::RunResult result = RunTolvaIn(dir);
+    const e2e::RunResult result = e2e::RunTolvaIn(dir);
     ASSERT_EQ(result.exitCode, 0) << result.Dump();
     EXPECT_EQ(dir.Read("callerid.txt"), c.file);
   }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/pty_run.h"
+#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
 
 namespace {
@@ -49,14 +50,6 @@ void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& con
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
 }
 
-// The sanitizer runtime insists on coming first among the libraries unless
-// told otherwise; the preloaded library hands every call on to it.
-std::string AsanOptions() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
-         "verify_asan_link_order=0";
-}
-
 // Runs the program in dir with the faults; report names the file the faults
 // made are listed in.
 e2e::RunResult RunWithFaults(const e2e::TempDir& dir, const std::string& faults, const std::string& report) {
@@ -64,16 +57,8 @@ e2e::RunResult RunWithFaults(const e2e::TempDir& dir, const std::string& faults,
   options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
   options.cwd = dir.Path();
   options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + faults, "TOLVA_FAULT_REPORT=" + report,
-                 AsanOptions()};
+                 e2e::ShimAsanOptions()};
   return e2e::RunInPty(options);
-}
-
-// The last row the run wrote on.
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
 }
 
 std::set<std::string> Entries(const std::string& directory) {
@@ -188,7 +173,7 @@ TEST_P(Fault, EndsTheRunAsTheCaseSaysAndLeavesEveryFileAsItSays) {
 
   ASSERT_FALSE(result.timedOut) << result.Dump();
   EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
-  EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
+  EXPECT_EQ(e2e::LastRow(result), c.lastRow) << result.Dump();
   EXPECT_EQ(result.bells, c.bells);
   EXPECT_NE(e2e::ReadFileBytes(report), "") << "no fault was made";
   EXPECT_EQ(dir.Read("callerid.txt"), c.callerFile);
@@ -248,7 +233,7 @@ TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
   const e2e::RunResult result = e2e::RunInPty(options);
 
   EXPECT_EQ(result.exitCode, 3) << result.Dump();
-  EXPECT_EQ(LastRow(result), "Cannot open LOGIN.BAT for output!");
+  EXPECT_EQ(e2e::LastRow(result), "Cannot open LOGIN.BAT for output!");
   EXPECT_EQ(result.bells, 1);
   EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
   struct stat status {};
@@ -289,7 +274,7 @@ TEST(FileNames, ANameHoldingANulNamesNoFile) {
     const e2e::RunResult result = e2e::RunInPty(options);
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
-    EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
+    EXPECT_EQ(e2e::LastRow(result), c.lastRow) << result.Dump();
     EXPECT_EQ(Entries(dir.Path()), kBbsFiles);
     EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
   }

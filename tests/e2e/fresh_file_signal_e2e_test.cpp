@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "harness/pty_run.h"
+#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
 
 namespace {
@@ -31,14 +32,6 @@ void MakeBbs(const e2e::TempDir& dir) {
   dir.Write("callerid.txt", "555-1234\r\n");
   dir.Write("login.bat", kEarlierLine);
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
-}
-
-// The sanitizer runtime insists on coming first among the libraries unless
-// told otherwise; the preloaded library hands every call on to it.
-std::string AsanOptions() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
-         "verify_asan_link_order=0";
 }
 
 bool HasEnded(int pid) {
@@ -100,7 +93,7 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
     options.cwd = dir.Path();
     options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + c.hold, "TOLVA_FAULT_REPORT=" + report,
-                   AsanOptions()};
+                   e2e::ShimAsanOptions()};
     options.steps = {WaitForTheHold(report), e2e::SendSignal(c.signal)};
     const e2e::RunResult result = e2e::RunInPty(options);
 

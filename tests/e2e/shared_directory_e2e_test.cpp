@@ -16,6 +16,7 @@
 #include <string>
 
 #include "harness/pty_run.h"
+#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
 
 namespace {
@@ -66,20 +67,6 @@ std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
 }
 
 std::string FileEntry(mode_t mode, const std::string& bytes) { return "file " + std::to_string(mode) + " " + bytes; }
-
-e2e::RunResult RunTolva(const e2e::TempDir& dir) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  return e2e::RunInPty(options);
-}
-
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
-}
 
 struct Case {
   const char* title;
@@ -160,18 +147,18 @@ TEST(SharedDirectory, APasswordLineIsNeverPutWhereOthersMayWrite) {
     c.make(dir);
     std::map<std::string, std::string> expected = Tree(dir);
 
-    const e2e::RunResult result = RunTolva(dir);
+    const e2e::RunResult result = e2e::RunTolvaIn(dir);
 
     if (c.written.empty()) {
       EXPECT_EQ(result.exitCode, 3) << result.Dump();
       EXPECT_EQ(result.bells, 1);
       std::string shown = c.batch;
       for (char& byte : shown) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
-      EXPECT_EQ(LastRow(result), "Cannot open " + shown + " for output!");
+      EXPECT_EQ(e2e::LastRow(result), "Cannot open " + shown + " for output!");
     } else {
       EXPECT_EQ(result.exitCode, 0) << result.Dump();
       EXPECT_EQ(result.bells, 0);
-      EXPECT_EQ(LastRow(result), "Password: <not displayed>");
+      EXPECT_EQ(e2e::LastRow(result), "Password: <not displayed>");
       // Without passwords allowed an old file keeps its mode, a new one gets
       // 0666 less the umask (which the run inherits from the test).
       const mode_t mask = umask(0);

@@ -2,6 +2,7 @@
 
 #include "config/config_line_reader.h"
 #include "config/setting_line.h"
+#include "config/text_settings.h"
 #include "files/text_input.h"
 #include "program/context.h"
 #include "program/end_program.h"
@@ -24,14 +25,7 @@ constexpr RequiredValue kRequiredValues[] = {
 };
 
 void EmptyTextSettings() {
-  Settings& settings = program.settings;
-  settings.LogFile.Clear();
-  settings.OutputFile.Clear();
-  settings.LoadCommand.Clear();
-  settings.ModemString.Clear();
-  settings.AreaCode.Clear();
-  settings.UserFile.Clear();
-  settings.BatchFile.Clear();
+  for (const TextSetting& setting : kTextSettings) (program.settings.*setting.field).Clear();
 }
 
 }  // namespace

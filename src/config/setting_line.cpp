@@ -1,5 +1,6 @@
 #include "config/setting_line.h"
 
+#include "config/text_settings.h"
 #include "phone/normalize_phone.h"
 #include "program/context.h"
 #include "program/end_program.h"
@@ -7,30 +8,6 @@
 #include "text/upper_text.h"
 
 namespace {
-
-// How a text keyword's value is taken from the words after the keyword.
-enum class ValueRule {
-  FirstWord,        // up to the first space; the rest is ignored
-  FirstWordDigits,  // the first word, reduced to its digits
-  RestOfLine,       // everything left, inner and trailing spaces included
-};
-
-struct TextKeyword {
-  const char* text;  // the keyword with the space that must follow it
-  ShortText Settings::*field;
-  ValueRule rule;
-};
-
-// In the order a line is tested against them; the first that matches decides.
-constexpr TextKeyword kTextKeywords[] = {
-    {"LOGFILE ", &Settings::LogFile, ValueRule::FirstWord},
-    {"USERBBS ", &Settings::UserFile, ValueRule::FirstWord},
-    {"OUTPUT ", &Settings::OutputFile, ValueRule::FirstWord},
-    {"AREACODE ", &Settings::AreaCode, ValueRule::FirstWordDigits},
-    {"MODEMSTRING ", &Settings::ModemString, ValueRule::RestOfLine},
-    {"LOADMAX ", &Settings::LoadCommand, ValueRule::RestOfLine},
-    {"BATCH ", &Settings::BatchFile, ValueRule::FirstWord},
-};
 
 const ShortText kAllowPassword = "ALLOWPASSWORD ";
 const ShortText kDisableAutologin = "DISABLE_AUTOLOGIN ";
@@ -66,10 +43,10 @@ bool YesOrNo(const ShortText& line, const ShortText& failure) {
   FailAndExit({failure}, exit_code::kFailure, Bell::Sound);
 }
 
-void TakeTextValue(const TextKeyword& keyword, const ShortText& line) {
-  const ShortText rest = AfterKeyword(line, keyword.text);
-  ShortText& field = program.settings.*keyword.field;
-  switch (keyword.rule) {
+void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const ShortText& line) {
+  const ShortText rest = AfterKeyword(line, keyword);
+  ShortText& field = program.settings.*setting.field;
+  switch (setting.rule) {
     case ValueRule::FirstWord:
       field = FirstWord(rest);
       break;
@@ -89,9 +66,12 @@ void TakeSettingLine(const ShortText& asRead) {
   ShortText line = UpperText(asRead);
   RemoveLeadingSpaces(line);
 
-  for (const TextKeyword& keyword : kTextKeywords) {
-    if (StartsWith(line, keyword.text)) {
-      TakeTextValue(keyword, line);
+  // A keyword holds no space, so at most one of them, with the space that
+  // must follow it, begins the line.
+  for (const TextSetting& setting : kTextSettings) {
+    const ShortText keyword = ShortText(setting.keyword) + " ";
+    if (StartsWith(line, keyword)) {
+      TakeTextValue(setting, keyword, line);
       return;
     }
   }

@@ -2,30 +2,13 @@
 
 #include <string>
 
+#include "config/text_settings.h"
 #include "files/resolve_path.h"
 #include "program/context.h"
 #include "program/end_program.h"
 #include "program/settings.h"
 
 namespace {
-
-enum class Shown { AsStored, AsResolvedPath };
-
-struct ShownText {
-  const char* name;
-  ShortText Settings::*field;
-  Shown shown;
-};
-
-constexpr ShownText kTexts[] = {
-    {"LOGFILE", &Settings::LogFile, Shown::AsResolvedPath},
-    {"OUTPUT", &Settings::OutputFile, Shown::AsResolvedPath},
-    {"LOADMAX", &Settings::LoadCommand, Shown::AsStored},
-    {"MODEMSTRING", &Settings::ModemString, Shown::AsStored},
-    {"AREACODE", &Settings::AreaCode, Shown::AsStored},
-    {"USERBBS", &Settings::UserFile, Shown::AsResolvedPath},
-    {"BATCH", &Settings::BatchFile, Shown::AsResolvedPath},
-};
 
 struct ShownFlag {
   const char* name;
@@ -49,11 +32,11 @@ constexpr RefusedByte kRefusedBytes[] = {
     {'\0', " value holds a NUL byte"},
 };
 
-std::string ValueOf(const ShownText& text) {
+std::string ValueOf(const TextSetting& text) {
   const ShortText& value = program.settings.*text.field;
   std::string path;
   // A name that names no file cannot be resolved; the run fails to open it.
-  if (text.shown == Shown::AsResolvedPath && ResolvePath(value.View(), path)) return path;
+  if (text.namesFile && ResolvePath(value.View(), path)) return path;
   return std::string(value.View());
 }
 
@@ -70,7 +53,7 @@ void AddLine(std::string& lines, const char* name, const std::string& value) {
 
 std::string SettingLines() {
   std::string lines;
-  for (const ShownText& text : kTexts) AddLine(lines, text.name, ValueOf(text));
+  for (const TextSetting& text : kTextSettings) AddLine(lines, text.keyword, ValueOf(text));
   for (const ShownFlag& flag : kFlags) AddLine(lines, flag.name, program.settings.*flag.field ? "YES" : "NO");
   return lines;
 }

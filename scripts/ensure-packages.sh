@@ -16,7 +16,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
   else
     echo "Missing packages: ${missing[*]}" >&2
-    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    echo "Install them as root (su - or sudo -i) with: apt-get install ${missing[*]}" >&2
     exit 1
   fi
 }

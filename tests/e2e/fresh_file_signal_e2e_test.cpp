@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
@@ -48,9 +49,17 @@ bool HasEnded(int pid) {
 }
 
 // Waits until the held call has been reported, or the run has ended without.
+// The shim makes the report file and then writes its line: only a line says
+// the call is held.
+bool HoldReported(const std::string& report) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(report, error);
+  return !error && size > 0;
+}
+
 e2e::Step WaitForTheHold(const std::string& report) {
   return e2e::Do([report](int pid) {
-    while (!std::filesystem::exists(report) && !HasEnded(pid)) usleep(1000);
+    while (!HoldReported(report) && !HasEnded(pid)) usleep(1000);
   });
 }
 

@@ -283,6 +283,60 @@ TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
   }
 }
 
+
+// The caller's umask reaches Tolva and the BBS while the script's own files
+// are the BBS user's alone; without DEVICE the heading names the terminal on
+// standard input, or none.
+TEST(StartupConsole, TheCallersUmaskAndTheLineName) {
+  const std::string probe =
+      "#!/bin/sh\n"
+      "[ \"$1\" = --settings ] || umask > tolva-umask.txt\n"
+      "exec \"$REAL_TOLVA\" \"$@\"\n";
+  const std::string bbs = "#!/bin/sh\numask > \"$0.umask\"\n";
+  struct Case {
+    const char* title;
+    const char* input;    // standard input of the script, "" for the caller's line
+    const char* heading;  // the heading's line name, up to its end or "*"
+  };
+  const Case cases[] = {
+      {"standard input is the caller's line", "", "==== DATE line /dev/pts/*"},
+      {"standard input is no terminal", "< /dev/null", "==== DATE line none"},
+  };
+  for (const std::string& shell : Shells()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(shell + ": " + c.title);
+      e2e::TempDir dir;
+      MakeBbs(dir, GettyBbs());
+      WriteProgram(dir, "probe-tolva", probe);
+      WriteProgram(dir, kBbsName, bbs);
+      WriteProgram(dir, "caller-sh", "#!/bin/sh\numask 027\nexec " + shell + " \"$@\" " + c.input + "\n");
+      Script script = GettyScript(dir.File("bin/caller-sh"));
+      script.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "REAL_TOLVA=" + std::string(TOLVA_BINARY)};
+      script.tolva = dir.File("bin/probe-tolva");
+
+      const e2e::RunResult result = RunScript(dir, script);
+
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(dir.Read("tolva-umask.txt"), "0027\n");
+      EXPECT_EQ(dir.Read("bin/" + kBbsName + ".umask"), "0027\n");
+      for (const std::string& own : {std::string("MAILER.LOG"), kConsoleLog}) {
+        struct stat status {};
+        ASSERT_EQ(stat(dir.File(own).c_str(), &status), 0) << own;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << own;
+      }
+      const std::vector<std::string> lines = ScriptLines(dir.Read(kConsoleLog));
+      ASSERT_EQ(lines.size(), 2u);
+      const std::string heading = c.heading;
+      if (heading.back() == '*') {
+        EXPECT_EQ(lines[0].rfind(heading.substr(0, heading.size() - 1), 0), 0u) << lines[0];
+      } else {
+        EXPECT_EQ(lines[0], heading);
+      }
+      EXPECT_EQ(lines[1], kRunDone);
+    }
+  }
+}
+
 #endif
 
 }  // namespace

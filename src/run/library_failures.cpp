@@ -3,7 +3,7 @@
 // the library would throw can only end the run. Ending it here keeps the
 // library's exception support out of the executable: its unwinder, its
 // demangler, and the memory pool it reserves in every process before main,
-// which alone makes a run set up the allocator it otherwise never uses.
+// often the only allocation a run makes (it costs the allocator's set-up).
 //
 // Each ends the run as an exception that nothing catches does: the runtime's
 // message on standard error, then abort(), whose SIGABRT the run's fault

@@ -212,6 +212,30 @@ TEST(PtyHarness, KillsTheProgramWhenAWaitIsNeverSatisfied) {
   EXPECT_EQ(r.RowText(0), "started");
 }
 
+TEST(PtyHarness, NamesTheStepThatWasLeftWhenTheProgramEnded) {
+  e2e::TempDir dir;
+  const std::string fifo = dir.MakeFifo("unread");
+  struct Case {
+    e2e::Step step;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {e2e::WaitFor("tab\there"), "WaitFor(\"tab\\x09here\")"},
+      {e2e::SleepMs(60000), "SleepMs(60000)"},
+      {e2e::WriteTo(fifo, "never read"), "WriteTo(\"" + fifo + "\")"},
+      {e2e::WaitUntilStopped(), "WaitForState('T')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    RunOptions options = Shell("exit 0");
+    options.steps = {c.step};
+    RunResult r = e2e::RunInPty(options);
+    EXPECT_FALSE(r.timedOut) << r.Dump();
+    EXPECT_EQ(r.stepsCompleted, 0);
+    EXPECT_EQ(r.error, "the program ended at step 1 of 1, " + c.named);
+  }
+}
+
 // The shell's own process group and the terminal's foreground group, from
 // /proc: "pgrp tpgid".
 const std::string kGroups =

@@ -17,8 +17,8 @@
 //              zero: read or write nothing and report 0;
 //              cut=N: the file is cut to N bytes, then the call is made;
 //              and for every call: hold: the call waits until a signal is
-//              handled, then is made (the fault is reported before it waits,
-//              so a test can tell when to send the signal).
+//              handled, then is made (the fault is reported, whole, before
+//              it waits, so a test can tell when to send the signal).
 // A rule that cannot be read ends the process with code 125.
 // The first rule whose conditions hold acts. Each fault made is appended as a
 // line "CALL FILE ACTION" to the file TOLVA_FAULT_REPORT names, if set.
@@ -26,6 +26,7 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -202,6 +203,18 @@ void Report(Call call, const char* path, const Rule& rule) {
   syscall(SYS_close, fd);
 }
 
+// Reports the held call, then waits until a signal is handled. Signals wait
+// while the report is written, so a test that sends one as soon as it sees
+// the report finds it whole; one sent before the wait is handled as it begins.
+void HoldUntilSignal(Call call, const char* path, const Rule& rule) {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  Report(call, path, rule);
+  sigsuspend(&before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // The rule that acts on this call, or nullptr. first and count: the bytes a
 // pread asks for.
 const Rule* Decide(Call call, const char* path, long long first = -1, long long count = 0) {
@@ -213,11 +226,11 @@ const Rule* Decide(Call call, const char* path, long long first = -1, long long 
     const long number = ++rule.matched;
     if (rule.nth > 0 && number != rule.nth) continue;
     if (rule.every > 0 && (number - 1) % rule.every != 0) continue;
-    Report(call, path, rule);
     if (rule.action == Action::Hold) {
-      pause();
+      HoldUntilSignal(call, path, rule);
       return nullptr;
     }
+    Report(call, path, rule);
     return &rule;
   }
   return nullptr;
@@ -241,6 +254,14 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// True when `rule` makes the call fail: errno is then its error, and the
+// call is not made (close excepted).
+bool Fails(const Rule* rule) {
+  if (rule == nullptr || rule->action != Action::Fail) return false;
+  errno = rule->error;
+  return true;
+}
+
 // A Cut acts on the file, then lets the call be made; true when the call is
 // to be made.
 bool ApplyCut(const Rule* rule, const char* path) {
@@ -257,11 +278,7 @@ using OpenAtFunction = int (*)(int, const char*, int, ...);
 // A failing open opens nothing; one that succeeds is remembered by its name.
 template <typename Real>
 int OpenWithFaults(const char* path, Real real) {
-  const Rule* rule = Decide(Call::Open, path);
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
+  if (Fails(Decide(Call::Open, path))) return -1;
   const int fd = real();
   if (fd >= 0) Remember(fd, path);
   return fd;
@@ -290,6 +307,32 @@ ssize_t Transfer(Call call, int fd, Real real, std::size_t count, long long offs
       break;
   }
   return real(count);
+}
+
+// A call on a descriptor that a rule can only make fail: fchmod, fchown and
+// ftruncate. The real function is the one of the call's name.
+template <Call call, typename... Arguments>
+int FailOrCall(int fd, Arguments... arguments) {
+  static const auto real = Next<int (*)(int, Arguments...)>(CallName(call));
+  if (Fails(Decide(call, PathOf(fd)))) return -1;
+  return real(fd, arguments...);
+}
+
+// A rename, either way it is called: the names as given (a descriptor opened
+// under the old name is then known by the new one).
+template <typename Real>
+int RenameWithFaults(const char* from, const char* to, Real real) {
+  // A file= condition may name either side.
+  char both[2 * kPathRoom];
+  std::snprintf(both, sizeof both, "%s -> %s", from, to);
+  if (Fails(Decide(Call::Rename, both))) return -1;
+  const int result = real();
+  if (result == 0) {
+    for (int fd = 0; fd < kMostDescriptors; ++fd) {
+      if (std::strcmp(g_paths[fd], from) == 0) Remember(fd, to);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -357,69 +400,14 @@ int close(int fd) {
   const Rule* rule = Decide(Call::Close, PathOf(fd));
   Forget(fd);
   const int result = real(fd);
-  if (rule == nullptr || rule->action != Action::Fail) return result;
-  errno = rule->error;
-  return -1;
+  return Fails(rule) ? -1 : result;
 }
 
-int fchmod(int fd, mode_t mode) {
-  static const auto real = Next<int (*)(int, mode_t)>("fchmod");
-  const Rule* rule = Decide(Call::Fchmod, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, mode);
-}
+int fchmod(int fd, mode_t mode) { return FailOrCall<Call::Fchmod>(fd, mode); }
 
-int fchown(int fd, uid_t owner, gid_t group) {
-  static const auto real = Next<int (*)(int, uid_t, gid_t)>("fchown");
-  const Rule* rule = Decide(Call::Fchown, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, owner, group);
-}
+int fchown(int fd, uid_t owner, gid_t group) { return FailOrCall<Call::Fchown>(fd, owner, group); }
 
-int ftruncate(int fd, off_t length) {
-  static const auto real = Next<int (*)(int, off_t)>("ftruncate");
-  const Rule* rule = Decide(Call::Ftruncate, PathOf(fd));
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  return real(fd, length);
-}
-
-}  // extern "C"
-
-namespace {
-
-// A rename, either way it is called: the names as given (a descriptor opened
-// under the old name is then known by the new one).
-template <typename Real>
-int RenameWithFaults(const char* from, const char* to, Real real) {
-  // A file= condition may name either side.
-  char both[2 * kPathRoom];
-  std::snprintf(both, sizeof both, "%s -> %s", from, to);
-  const Rule* rule = Decide(Call::Rename, both);
-  if (rule != nullptr && rule->action == Action::Fail) {
-    errno = rule->error;
-    return -1;
-  }
-  const int result = real();
-  if (result == 0) {
-    for (int fd = 0; fd < kMostDescriptors; ++fd) {
-      if (std::strcmp(g_paths[fd], from) == 0) Remember(fd, to);
-    }
-  }
-  return result;
-}
-
-}  // namespace
-
-extern "C" {
+int ftruncate(int fd, off_t length) { return FailOrCall<Call::Ftruncate>(fd, length); }
 
 int rename(const char* from, const char* to) {
   static const auto real = Next<int (*)(const char*, const char*)>("rename");

@@ -9,8 +9,12 @@
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::LastRow;
+using e2e::RunTolva;
 
 struct Bbs {
   std::string logNumber = "5551234";  // what follows the marker in the log
@@ -37,21 +41,6 @@ void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
     dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
                           e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   }
-}
-
-e2e::RunResult RunTolva(const e2e::TempDir& dir) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  return e2e::RunInPty(options);
-}
-
-// The last row the run wrote on.
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
 }
 
 TEST(AutoLogin, PasswordAllowedGivesOwnerOnlyBatchFile) {

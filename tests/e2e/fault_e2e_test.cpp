@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,8 +18,13 @@
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
+#include "support/fault_run.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::Entries;
+using e2e::LastRow;
 
 const std::string kLog =
     "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n12:00:10 Session start\r\n";
@@ -49,37 +53,8 @@ void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& con
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
 }
 
-// The sanitizer runtime insists on coming first among the libraries unless
-// told otherwise; the preloaded library hands every call on to it.
-std::string AsanOptions() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
-         "verify_asan_link_order=0";
-}
-
-// Runs the program in dir with the faults; report names the file the faults
-// made are listed in.
 e2e::RunResult RunWithFaults(const e2e::TempDir& dir, const std::string& faults, const std::string& report) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + faults, "TOLVA_FAULT_REPORT=" + report,
-                 AsanOptions()};
-  return e2e::RunInPty(options);
-}
-
-// The last row the run wrote on.
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
-}
-
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
+  return e2e::RunInPty(e2e::FaultRunIn(dir, faults, report));
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -212,10 +187,7 @@ TEST(OwnerOnlyBatch, ADescriptorOpenedBeforeTheRunReadsTheOldFile) {
   const int earlier = open(dir.File("login.bat").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(earlier, 0);
 
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunTolva(dir);
 
   char bytes[128] = {};
   const ssize_t got = pread(earlier, bytes, sizeof bytes, 0);
@@ -241,11 +213,7 @@ TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 0770), 0);
   ASSERT_EQ(chmod(dir.File("login.bat").c_str(), 0666), 0);
 
-  e2e::RunOptions options;
-  options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TOLVA_BINARY,
-                  "tolva.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunInPty(e2e::TolvaAsNobodyIn(dir));
 
   EXPECT_EQ(result.exitCode, 3) << result.Dump();
   EXPECT_EQ(LastRow(result), "Cannot open LOGIN.BAT for output!");
@@ -283,10 +251,7 @@ TEST(FileNames, ANameHoldingANulNamesNoFile) {
     dir.Write("tolva.cfg", e2e::ReadFileBytes(dir.File("tolva.cfg")) + c.line + "\r\n");
     for (const char* made : {"CALLERID.TXT", "LOGIN.BAT"}) EXPECT_FALSE(dir.Exists(made));
 
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, "tolva.cfg"};
-    options.cwd = dir.Path();
-    const e2e::RunResult result = e2e::RunInPty(options);
+    const e2e::RunResult result = e2e::RunTolva(dir);
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
     EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();

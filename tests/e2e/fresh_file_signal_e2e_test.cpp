@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,6 +17,7 @@
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
+#include "support/fault_run.h"
 
 namespace {
 
@@ -31,14 +31,6 @@ void MakeBbs(const e2e::TempDir& dir) {
   dir.Write("callerid.txt", "555-1234\r\n");
   dir.Write("login.bat", kEarlierLine);
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
-}
-
-// The sanitizer runtime insists on coming first among the libraries unless
-// told otherwise; the preloaded library hands every call on to it.
-std::string AsanOptions() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + std::string(options != nullptr && *options != '\0' ? options + std::string(":") : "") +
-         "verify_asan_link_order=0";
 }
 
 bool HasEnded(int pid) {
@@ -61,12 +53,6 @@ e2e::Step WaitForTheHold(const std::string& report) {
   return e2e::Do([report](int pid) {
     while (!HoldReported(report) && !HasEnded(pid)) usleep(1000);
   });
-}
-
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
 }
 
 struct Case {
@@ -96,11 +82,7 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     MakeBbs(dir);
     const std::string report = reports.File("held");
 
-    e2e::RunOptions options;
-    options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
-    options.cwd = dir.Path();
-    options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + c.hold, "TOLVA_FAULT_REPORT=" + report,
-                   AsanOptions()};
+    e2e::RunOptions options = e2e::FaultRunIn(dir, c.hold, report);
     options.steps = {WaitForTheHold(report), e2e::SendSignal(c.signal)};
     const e2e::RunResult result = e2e::RunInPty(options);
 
@@ -108,7 +90,7 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     EXPECT_EQ(result.stepsCompleted, 2) << result.Dump();
     EXPECT_NE(e2e::ReadFileBytes(report), "") << "the run was not held";
     EXPECT_EQ(result.exitCode, 255) << result.Dump();
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
+    EXPECT_EQ(e2e::Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
                                                           "user.bbs"}));
     EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
     struct stat status {};

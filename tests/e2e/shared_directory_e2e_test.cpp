@@ -17,8 +17,12 @@
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::LastRow;
+using e2e::RunTolva;
 
 const std::string kEarlierLine = "an earlier line\r\n";
 const std::string kPasswordLine = "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n";
@@ -66,20 +70,6 @@ std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
 }
 
 std::string FileEntry(mode_t mode, const std::string& bytes) { return "file " + std::to_string(mode) + " " + bytes; }
-
-e2e::RunResult RunTolva(const e2e::TempDir& dir) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  return e2e::RunInPty(options);
-}
-
-std::string LastRow(const e2e::RunResult& result) {
-  for (int row = static_cast<int>(result.screen.size()) - 1; row >= 0; --row) {
-    if (!result.RowText(row).empty()) return result.RowText(row);
-  }
-  return "";
-}
 
 struct Case {
   const char* title;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness/pty_run.h"
 #include "harness/user_record.h"
@@ -71,6 +73,17 @@ std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
 
 std::string FileEntry(mode_t mode, const std::string& bytes) { return "file " + std::to_string(mode) + " " + bytes; }
 
+using Setup = std::function<void(const e2e::TempDir&)>;
+
+// The files and links besides the BBS: the old batch file at `earlier` ("" for
+// none), then each link (its name, its target) in turn.
+Setup Made(const std::string& earlier, const std::vector<std::pair<std::string, std::string>>& links = {}) {
+  return [earlier, links](const e2e::TempDir& dir) {
+    if (!earlier.empty()) Earlier(dir, earlier);
+    for (const auto& [name, target] : links) Link(dir, name, target);
+  };
+}
+
 struct Case {
   const char* title;
   std::string batch;  // the BATCH value
@@ -78,68 +91,39 @@ struct Case {
   bool allowPassword;
   // "" when the run is refused; else the file (relative) that gets the line.
   std::string written;
-  std::function<void(const e2e::TempDir&)> make;  // files and links besides the BBS
+  Setup make;  // files and links besides the BBS
 };
 
 const Case kCases[] = {
     // Refused: nothing is made or changed, the old file included.
-    {"a sticky directory writable by all", "shared/login.bat", 01777, true, "",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
-    {"a plain directory writable by all", "shared/login.bat", 0777, true, "",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
-    {"no old file in a directory writable by all", "shared/login.bat", 01777, true, "", [](auto&) {}},
+    {"a sticky directory writable by all", "shared/login.bat", 01777, true, "", Made("shared/login.bat")},
+    {"a plain directory writable by all", "shared/login.bat", 0777, true, "", Made("shared/login.bat")},
+    {"no old file in a directory writable by all", "shared/login.bat", 01777, true, "", Made("")},
     {"a link planted in a shared directory", "shared/login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/login.bat", "../private/login.bat");
-     }},
+     Made("private/login.bat", {{"shared/login.bat", "../private/login.bat"}})},
     {"a link leading into a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "shared/login.bat");
-       Link(d, "login.bat", "shared/login.bat");
-     }},
+     Made("shared/login.bat", {{"login.bat", "shared/login.bat"}})},
     {"a dangling link leading into a shared directory", "login.bat", 0777, true, "",
-     [](auto& d) { Link(d, "login.bat", "shared/login.bat"); }},
+     Made("", {{"login.bat", "shared/login.bat"}})},
     {"a link to a link planted in a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/next.bat", "../private/login.bat");
-       Link(d, "login.bat", "shared/next.bat");
-     }},
+     Made("private/login.bat", {{"shared/next.bat", "../private/login.bat"}, {"login.bat", "shared/next.bat"}})},
     {"a directory link planted in a shared directory on the way", "shared/sub/login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/sub", "../private");
-     }},
+     Made("private/login.bat", {{"shared/sub", "../private"}})},
     {"an absolute link leading into a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "shared/login.bat");
-       Link(d, "login.bat", d.File("shared/login.bat"));
-     }},
+     [](auto& d) { Made("shared/login.bat", {{"login.bat", d.File("shared/login.bat")}})(d); }},
 
     // Accepted.
-    {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat", Made("shared/login.bat")},
     {"a link into a private directory", "login.bat", 01777, true, "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "login.bat", "private/login.bat");
-     }},
+     Made("private/login.bat", {{"login.bat", "private/login.bat"}})},
     {"a directory link on the way into a private directory", "sub/login.bat", 01777, true, "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "sub", "private");
-     }},
+     Made("private/login.bat", {{"sub", "private"}})},
     {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false,
-     "shared/login.bat", [](auto& d) { Earlier(d, "shared/login.bat"); }},
+     "shared/login.bat", Made("shared/login.bat")},
     {"passwords not allowed, a plain directory writable by all", "shared/login.bat", 0777, false,
-     "shared/LOGIN.BAT", [](auto&) {}},
+     "shared/LOGIN.BAT", Made("")},
     {"passwords not allowed, a link planted in a shared directory", "shared/login.bat", 01777, false,
-     "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/login.bat", "../private/login.bat");
-     }},
+     "private/login.bat", Made("private/login.bat", {{"shared/login.bat", "../private/login.bat"}})},
 };
 
 TEST(SharedDirectory, APasswordLineIsNeverPutWhereOthersMayWrite) {

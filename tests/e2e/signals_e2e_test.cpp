@@ -355,6 +355,15 @@ TEST(CoreDumps, AreOffWhileTheRunWaits) {
   EXPECT_STREQ(hard, "0") << line;
 }
 
+// A run with no controlling terminal, on the log whose number is withheld.
+e2e::RunOptions WithoutTerminalIn(const e2e::TempDir& dir, const std::string& config) {
+  dir.Write("tolva.cfg", config);
+  dir.Write("mailer.log", kUnavailableLog);
+  e2e::RunOptions options = e2e::TolvaIn(dir);
+  options.controllingTerminal = false;
+  return options;
+}
+
 // With no terminal the console writes to standard output. Closed at start, it
 // is /dev/null for the run, so the failure message cannot land in the batch
 // file that would otherwise take descriptor 1.
@@ -365,12 +374,10 @@ TEST(Descriptors, ClosedAtStartNeverReceiveConsoleText) {
     for (const int fd : closed) what.append(" ").append(std::to_string(fd));
     SCOPED_TRACE(what);
     e2e::TempDir dir;
-    dir.Write("tolva.cfg",
-              "LOGFILE mailer.log\r\nOUTPUT caller.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-              "MODEMSTRING NMBR =\r\nLOADMAX bbsrun\r\nBATCH login.bat\r\n");
-    dir.Write("mailer.log", kUnavailableLog);
-    e2e::RunOptions options = e2e::TolvaIn(dir);
-    options.controllingTerminal = false;
+    e2e::RunOptions options = WithoutTerminalIn(dir,
+                                                "LOGFILE mailer.log\r\nOUTPUT caller.txt\r\nUSERBBS user.bbs\r\n"
+                                                "AREACODE 604\r\nMODEMSTRING NMBR =\r\nLOADMAX bbsrun\r\n"
+                                                "BATCH login.bat\r\n");
     options.closedFds = closed;
     const e2e::RunResult result = e2e::RunInPty(options);
 
@@ -388,10 +395,7 @@ TEST(Descriptors, ClosedAtStartNeverReceiveConsoleText) {
 // writes fail, and the run still writes its files and ends as it would.
 TEST(Descriptors, StandardOutputWithoutReaderLetsTheRunWriteItsFiles) {
   e2e::TempDir dir;
-  dir.Write("tolva.cfg", Config("caller.txt", ""));
-  dir.Write("mailer.log", kUnavailableLog);
-  e2e::RunOptions options = e2e::TolvaIn(dir);
-  options.controllingTerminal = false;
+  e2e::RunOptions options = WithoutTerminalIn(dir, Config("caller.txt", ""));
   options.stdoutToClosedPipe = true;
   const e2e::RunResult result = e2e::RunInPty(options);
 

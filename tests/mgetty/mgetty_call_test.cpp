@@ -75,22 +75,24 @@ Call KnownCaller(const std::string& name, const std::string& callerIdLines, cons
           .console = kKnownCaller};
 }
 
+// A call whose number, as Tolva shows it, matches no user: the number goes to
+// the caller-number file and the BBS starts with its own switches alone.
+Call UnmatchedCaller(const std::string& name, const std::string& callerIdLines, const std::string& typed,
+                     const std::string& shown) {
+  return {.name = name,
+          .callerIdLines = callerIdLines,
+          .typed = typed,
+          .callerFile = shown + "\r\n",
+          .bbsText = kNoLogin,
+          .console = "The caller's phone number is: " + shown + "\r\n==== exit 0"};
+}
+
 const std::vector<Call> kCalls = {
     KnownCaller("known caller", "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\nNAME = SAM Q SAMPLE\r\n", "sam\r"),
     // The LF waits on the line, unread, while Tolva runs.
     KnownCaller("known caller typing CR LF", "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\n", "sam\r\n"),
-    {.name = "unknown caller",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n",
-     .typed = "guest\r",
-     .callerFile = "555-0000\r\n",
-     .bbsText = kNoLogin,
-     .console = "The caller's phone number is: 555-0000\r\n==== exit 0"},
-    {.name = "withheld number",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n",
-     .typed = "sam\r",
-     .callerFile = "unavailable.\r\n",
-     .bbsText = kNoLogin,
-     .console = "The caller's phone number is: unavailable.\r\n==== exit 0"},
+    UnmatchedCaller("unknown caller", "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n", "guest\r", "555-0000"),
+    UnmatchedCaller("withheld number", "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n", "sam\r", "unavailable."),
     // mgetty picks up before the caller-ID report, which then never comes.
     {.name = "answered on the first ring",
      .rings = 1,

@@ -43,6 +43,15 @@ void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
   }
 }
 
+// A run that completes without looking anyone up: no bell, and the number
+// is the last thing shown and what the caller-number file holds.
+void ExpectTheNumberAlone(const e2e::RunResult& result, const e2e::TempDir& dir, const std::string& number) {
+  ASSERT_EQ(result.exitCode, 0) << result.Dump();
+  EXPECT_EQ(result.bells, 0);
+  EXPECT_EQ(LastRow(result), "The caller's phone number is: " + number);
+  EXPECT_EQ(dir.Read("CALLERID.TXT"), number + "\r\n");
+}
+
 TEST(AutoLogin, PasswordAllowedGivesOwnerOnlyBatchFile) {
   e2e::TempDir dir;
   MakeBbs(dir, Bbs().WithLines("ALLOWPASSWORD YES\r\n"));
@@ -65,10 +74,7 @@ TEST(AutoLogin, UnavailableNumberLeavesTheUserFileAlone) {
 
   const e2e::RunResult result = RunTolva(dir);
 
-  ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(LastRow(result), "The caller's phone number is: unavailable.");
-  EXPECT_EQ(dir.Read("CALLERID.TXT"), "unavailable.\r\n");
+  ExpectTheNumberAlone(result, dir, "unavailable.");
   EXPECT_EQ(dir.Read("LOGIN.BAT"), "BBSRUN -j -W -P1\r\n");
 }
 
@@ -79,10 +85,7 @@ TEST(AutoLogin, DisabledLeavesUserFileUnopenedAndBatchFileAsItWas) {
 
   const e2e::RunResult result = RunTolva(dir);
 
-  ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(LastRow(result), "The caller's phone number is: 555-1234");
-  EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+  ExpectTheNumberAlone(result, dir, "555-1234");
   EXPECT_EQ(dir.Read("login.bat"), "an earlier line\r\n");
   EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
 }

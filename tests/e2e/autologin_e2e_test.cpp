@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "harness/pty_run.h"
-#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::LastRow;
+using e2e::RunTolva;
 
 struct Bbs {
   std::string logNumber = "5551234";  // what follows the marker in the log
@@ -40,15 +43,24 @@ void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
   }
 }
 
+// A run that completes without looking anyone up: no bell, and the number
+// is the last thing shown and what the caller-number file holds.
+void ExpectTheNumberAlone(const e2e::RunResult& result, const e2e::TempDir& dir, const std::string& number) {
+  ASSERT_EQ(result.exitCode, 0) << result.Dump();
+  EXPECT_EQ(result.bells, 0);
+  EXPECT_EQ(LastRow(result), "The caller's phone number is: " + number);
+  EXPECT_EQ(dir.Read("CALLERID.TXT"), number + "\r\n");
+}
+
 TEST(AutoLogin, PasswordAllowedGivesOwnerOnlyBatchFile) {
   e2e::TempDir dir;
   MakeBbs(dir, Bbs().WithLines("ALLOWPASSWORD YES\r\n"));
   dir.Write("LOGIN.BAT", "an earlier line\r\n");
 
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(e2e::LastRow(result), "Password: <not displayed>");
+  EXPECT_EQ(LastRow(result), "Password: <not displayed>");
   EXPECT_EQ(result.raw.find("secret"), std::string::npos);
   EXPECT_EQ(dir.Read("LOGIN.BAT"), "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n");
   struct stat status {};
@@ -60,12 +72,9 @@ TEST(AutoLogin, UnavailableNumberLeavesTheUserFileAlone) {
   e2e::TempDir dir;
   MakeBbs(dir, Bbs().WithLogNumber("O").WithoutUserFile());
 
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
-  ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(e2e::LastRow(result), "The caller's phone number is: unavailable.");
-  EXPECT_EQ(dir.Read("CALLERID.TXT"), "unavailable.\r\n");
+  ExpectTheNumberAlone(result, dir, "unavailable.");
   EXPECT_EQ(dir.Read("LOGIN.BAT"), "BBSRUN -j -W -P1\r\n");
 }
 
@@ -74,12 +83,9 @@ TEST(AutoLogin, DisabledLeavesUserFileUnopenedAndBatchFileAsItWas) {
   MakeBbs(dir, Bbs().WithLines("DISABLE_AUTOLOGIN YES\r\n").WithoutUserFile());
   dir.Write("login.bat", "an earlier line\r\n");
 
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
-  ASSERT_EQ(result.exitCode, 0) << result.Dump();
-  EXPECT_EQ(result.bells, 0);
-  EXPECT_EQ(e2e::LastRow(result), "The caller's phone number is: 555-1234");
-  EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+  ExpectTheNumberAlone(result, dir, "555-1234");
   EXPECT_EQ(dir.Read("login.bat"), "an earlier line\r\n");
   EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
 }
@@ -112,11 +118,11 @@ TEST(AutoLogin, EachFailureEndsTheRunWithBellAndCode3) {
     MakeBbs(dir, c.bbs);
     dir.Write("login.bat", "an earlier line\r\n");
 
-    const e2e::RunResult result = e2e::RunTolvaIn(dir);
+    const e2e::RunResult result = RunTolva(dir);
 
     EXPECT_EQ(result.exitCode, 3) << result.Dump();
     EXPECT_EQ(result.bells, 1);
-    EXPECT_EQ(e2e::LastRow(result), c.message);
+    EXPECT_EQ(LastRow(result), c.message);
     EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
     EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
   }

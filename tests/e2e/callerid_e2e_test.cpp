@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "harness/pty_run.h"
-#include "harness/tolva_runs.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::RunTolva;
 
 // Rows below the banner and its empty line.
 constexpr int kReadingRow = 9, kSizeRow = 10, kEmptyRow = 11, kNumberRow = 12;
@@ -35,7 +37,7 @@ TEST(CallerIdRun, TheWorkedExampleShowsTheNumberInYellow) {
   e2e::TempDir dir;
   dir.Write("tolva.cfg", Config("mailer.log", "callerid.txt"));
   dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kReadingRow), "Reading log file to extract Caller-id info");
@@ -56,7 +58,7 @@ TEST(CallerIdRun, LowerCaseNamesAreFoundThroughUpperCaseValues) {
   dir.Write("tolva.cfg", Config("logs/today.log", "out/callerid.txt"));
   dir.Write("logs/today.log", kWorkedExample);
   dir.Write("out/callerid.txt", "an older and longer number\r\n");
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
@@ -77,14 +79,7 @@ TEST(CallerIdRun, AReadOnlyLogIsRead) {
   ASSERT_EQ(chmod(dir.File("mailer.log").c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.File("out").c_str(), 0777), 0);
 
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  if (geteuid() == 0) {
-    options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TOLVA_BINARY,
-                    "tolva.cfg"};
-  }
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunInPty(geteuid() == 0 ? e2e::TolvaAsNobodyIn(dir) : e2e::TolvaIn(dir));
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
@@ -102,7 +97,7 @@ TEST(CallerIdRun, ALogOfMoreThanFourGibibytesShowsItsTrueSize) {
   std::filesystem::resize_file(dir.File("mailer.log"), size - tail.size());
   std::ofstream(dir.File("mailer.log"), std::ios::binary | std::ios::app) << tail;
   ASSERT_EQ(std::filesystem::file_size(dir.File("mailer.log")), size);
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(kSizeRow), "Filesize is 5368709127 bytes");
@@ -134,38 +129,36 @@ TEST(CallerIdRun, AKeyTypedAheadStopsTheScanAndStaysQueued) {
   EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
 
   // Without the key the same log gives the number.
-  const e2e::RunResult control = e2e::RunTolvaIn(dir);
+  const e2e::RunResult control = RunTolva(dir);
   EXPECT_EQ(control.RowText(kNumberRow), kNumberLabel + "555-1234") << control.Dump();
 }
 
-TEST(CallerIdRun, AnOutputFileThatCannotBeMadeEndsTheRunBeforeTheLogin) {
+// A run with OUTPUT set to a file that cannot take the number: the number is
+// shown, then the message below it with the bell, and the run ends with code
+// 3 before the login, so no batch file is made.
+void ExpectTheOutputFailureBeforeTheLogin(const std::string& output, const std::string& message) {
   e2e::TempDir dir;
-  dir.Write("tolva.cfg", Config("mailer.log", "nodir/callerid.txt", "NMBR =", /*disableAutologin=*/false));
+  dir.Write("tolva.cfg", Config("mailer.log", output, "NMBR =", /*disableAutologin=*/false));
   dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
+  const e2e::RunResult result = RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 3) << result.Dump();
   EXPECT_EQ(result.bells, 1);
   EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
-  EXPECT_EQ(result.RowText(kNumberRow + 1), "Could not write to OUTPUT file: NODIR/CALLERID.TXT");
+  EXPECT_EQ(result.RowText(kNumberRow + 1), message);
   EXPECT_EQ(result.At(kNumberRow + 1, 0).fg, 7);
   EXPECT_FALSE(dir.Exists("login.bat"));
   EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
 }
 
+TEST(CallerIdRun, AnOutputFileThatCannotBeMadeEndsTheRunBeforeTheLogin) {
+  ExpectTheOutputFailureBeforeTheLogin("nodir/callerid.txt", "Could not write to OUTPUT file: NODIR/CALLERID.TXT");
+}
+
 // A full disk: the number on the screen, but no file to read it from, so the
 // run ends as when the file cannot be made, before the login.
 TEST(CallerIdRun, AFailedWriteOfTheOutputFileEndsTheRunBeforeTheLogin) {
-  e2e::TempDir dir;
-  dir.Write("tolva.cfg", Config("mailer.log", "/dev/full", "NMBR =", /*disableAutologin=*/false));
-  dir.Write("mailer.log", kWorkedExample);
-  const e2e::RunResult result = e2e::RunTolvaIn(dir);
-
-  ASSERT_EQ(result.exitCode, 3) << result.Dump();
-  EXPECT_EQ(result.bells, 1);
-  EXPECT_EQ(result.RowText(kNumberRow), kNumberLabel + "555-1234");
-  EXPECT_EQ(result.RowText(kNumberRow + 1), "Could not write to OUTPUT file: /DEV/FULL");
-  EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
+  ExpectTheOutputFailureBeforeTheLogin("/dev/full", "Could not write to OUTPUT file: /DEV/FULL");
 }
 
 TEST(CallerIdRun, TheCallerNumberFileHoldsOneLine) {
@@ -184,7 +177,7 @@ TEST(CallerIdRun, TheCallerNumberFileHoldsOneLine) {
     dir.Write("tolva.cfg", Config("mailer.log", "callerid.txt", c.modemString));
     dir.Write("mailer.log", c.log);
     dir.Write("callerid.txt", std::string(400, 'o'));
-    const e2e::RunResult result = e2e::RunTolvaIn(dir);
+    const e2e::RunResult result = RunTolva(dir);
     ASSERT_EQ(result.exitCode, 0) << result.Dump();
     EXPECT_EQ(dir.Read("callerid.txt"), c.file);
   }

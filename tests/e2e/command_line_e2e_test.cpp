@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "harness/pty_run.h"
+#include "support/same_modes.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::SameModes;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -25,11 +28,6 @@ const std::string kVersionLines =
     "1.03\n"
     "Copyright (c) 2026 The Tolva developers\n"
     "License MIT: free to use, change and redistribute; there is NO WARRANTY.\n";
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 // Every entry under the directory with its kind, size, mode and modification
 // time: a file made, removed, written or touched changes it.
@@ -132,10 +130,7 @@ TEST(CommandLine, AnythingButAnExactOptionIsTheConfigurationFile) {
   const char* arguments[] = {"./--help", "--Help", "--help ", "-h", "--version=1", "--settings=tolva.cfg", "--"};
   for (const char* argument : arguments) {
     e2e::TempDir dir;
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, argument};
-    options.cwd = dir.Path();
-    const e2e::RunResult result = e2e::RunInPty(options);
+    const e2e::RunResult result = e2e::RunTolva(dir, argument);
     EXPECT_EQ(result.exitCode, 2) << argument << "\n" << result.Dump();
     EXPECT_EQ(result.RowText(7), "                 Version: 1.03") << argument;
     EXPECT_EQ(result.RowText(9), std::string("Cannot open ") + argument + " from command line!") << argument;
@@ -149,10 +144,7 @@ TEST(CommandLine, AConfigurationFileNamedLikeAnOptionIsReachedWithItsPath) {
   dir.Write("--help",
             "LOGFILE mailer.log\r\nOUTPUT caller.txt\r\nLOADMAX max -w\r\nBATCH login.bat\r\n"
             "MODEMSTRING NMBR =\r\nAREACODE 604\r\nUSERBBS user.bbs\r\nDISABLE_AUTOLOGIN YES\r\n");
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "./--help"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunTolva(dir, "./--help");
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.RowText(7), "                 Version: 1.03");
   EXPECT_EQ(dir.Read("CALLER.TXT"), "555-1234\r\n");

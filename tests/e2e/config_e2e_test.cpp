@@ -6,12 +6,15 @@
 #include <termios.h>
 
 #include <csignal>
-#include <cstring>
 #include <string>
 
 #include "harness/pty_run.h"
+#include "support/same_modes.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::SameModes;
 
 constexpr int kMessageRow = 9;  // below the banner's empty line
 const std::string kBannerEnd = "Version: 1.03";
@@ -24,11 +27,6 @@ std::string AfterBanner(const e2e::RunResult& result) {
   const std::size_t at = result.raw.find(kBannerEnd);
   if (at == std::string::npos) return "(no banner)";
   return result.raw.substr(at + kBannerEnd.size());
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST(ConfigRun, NoArgumentFailsBelowTheWholeBanner) {
@@ -54,10 +52,7 @@ TEST(ConfigRun, AFileThatCannotBeOpenedIsShownAsTyped) {
   dir.Write("settings/keep", "");
   const char* arguments[] = {"./nosuch.cfg", "TOLVA.CFG", "settings"};
   for (const char* argument : arguments) {
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, argument};
-    options.cwd = dir.Path();
-    const e2e::RunResult result = e2e::RunInPty(options);
+    const e2e::RunResult result = e2e::RunTolva(dir, argument);
 
     EXPECT_EQ(result.exitCode, 2) << argument << "\n" << result.Dump();
     EXPECT_EQ(result.RowText(kMessageRow), std::string("Cannot open ") + argument + " from command line!")
@@ -71,9 +66,7 @@ TEST(ConfigRun, AFileThatCannotBeOpenedIsShownAsTyped) {
 TEST(ConfigRun, InterruptKeyWhileTheOpenWaitsFollowsTheMessage) {
   e2e::TempDir dir;
   const std::string fifo = dir.MakeFifo("tolva.cfg");
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
+  e2e::RunOptions options = e2e::TolvaIn(dir);
   options.steps = {
       e2e::WaitFor(kBannerDone),
       e2e::SendSignal(SIGINT),
@@ -96,9 +89,7 @@ TEST(ConfigRun, InterruptKeyWhileTheOpenWaitsFollowsTheMessage) {
 TEST(ConfigRun, TerminationWhileTheOpenWaitsEndsSilently) {
   e2e::TempDir dir;
   dir.MakeFifo("tolva.cfg");
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
+  e2e::RunOptions options = e2e::TolvaIn(dir);
   options.steps = {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGTERM)};
   const e2e::RunResult result = e2e::RunInPty(options);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/pty_run.h"
+#include "support/tolva_run.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ TEST(DemoBbs, ShowsTheCallerAndWritesBothFiles) {
       std::string("'") + TOLVA_MAKE_USERFILE + "' '" + dir.File("users.txt") + "' '" + dir.File("user.bbs") + "'";
   ASSERT_EQ(std::system((make + " > /dev/null").c_str()), 0);
 
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunTolva(dir);
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   EXPECT_EQ(result.bells, 0);

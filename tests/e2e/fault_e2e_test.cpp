@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "harness/pty_run.h"
-#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
+#include "support/fault_run.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::Entries;
+using e2e::LastRow;
 
 const std::string kLog =
     "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n12:00:10 Session start\r\n";
@@ -50,21 +53,8 @@ void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& con
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
 }
 
-// Runs the program in dir with the faults; report names the file the faults
-// made are listed in.
 e2e::RunResult RunWithFaults(const e2e::TempDir& dir, const std::string& faults, const std::string& report) {
-  e2e::RunOptions options;
-  options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + faults, "TOLVA_FAULT_REPORT=" + report,
-                 e2e::ShimAsanOptions()};
-  return e2e::RunInPty(options);
-}
-
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
+  return e2e::RunInPty(e2e::FaultRunIn(dir, faults, report));
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -173,7 +163,7 @@ TEST_P(Fault, EndsTheRunAsTheCaseSaysAndLeavesEveryFileAsItSays) {
 
   ASSERT_FALSE(result.timedOut) << result.Dump();
   EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
-  EXPECT_EQ(e2e::LastRow(result), c.lastRow) << result.Dump();
+  EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
   EXPECT_EQ(result.bells, c.bells);
   EXPECT_NE(e2e::ReadFileBytes(report), "") << "no fault was made";
   EXPECT_EQ(dir.Read("callerid.txt"), c.callerFile);
@@ -197,10 +187,7 @@ TEST(OwnerOnlyBatch, ADescriptorOpenedBeforeTheRunReadsTheOldFile) {
   const int earlier = open(dir.File("login.bat").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(earlier, 0);
 
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunTolva(dir);
 
   char bytes[128] = {};
   const ssize_t got = pread(earlier, bytes, sizeof bytes, 0);
@@ -226,14 +213,10 @@ TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 0770), 0);
   ASSERT_EQ(chmod(dir.File("login.bat").c_str(), 0666), 0);
 
-  e2e::RunOptions options;
-  options.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TOLVA_BINARY,
-                  "tolva.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunInPty(e2e::TolvaAsNobodyIn(dir));
 
   EXPECT_EQ(result.exitCode, 3) << result.Dump();
-  EXPECT_EQ(e2e::LastRow(result), "Cannot open LOGIN.BAT for output!");
+  EXPECT_EQ(LastRow(result), "Cannot open LOGIN.BAT for output!");
   EXPECT_EQ(result.bells, 1);
   EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
   struct stat status {};
@@ -268,13 +251,10 @@ TEST(FileNames, ANameHoldingANulNamesNoFile) {
     dir.Write("tolva.cfg", e2e::ReadFileBytes(dir.File("tolva.cfg")) + c.line + "\r\n");
     for (const char* made : {"CALLERID.TXT", "LOGIN.BAT"}) EXPECT_FALSE(dir.Exists(made));
 
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, "tolva.cfg"};
-    options.cwd = dir.Path();
-    const e2e::RunResult result = e2e::RunInPty(options);
+    const e2e::RunResult result = e2e::RunTolva(dir);
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
-    EXPECT_EQ(e2e::LastRow(result), c.lastRow) << result.Dump();
+    EXPECT_EQ(LastRow(result), c.lastRow) << result.Dump();
     EXPECT_EQ(Entries(dir.Path()), kBbsFiles);
     EXPECT_EQ(dir.Read("login.bat"), kEarlierLine);
   }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,8 +16,8 @@
 #include <system_error>
 
 #include "harness/pty_run.h"
-#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
+#include "support/fault_run.h"
 
 namespace {
 
@@ -56,12 +55,6 @@ e2e::Step WaitForTheHold(const std::string& report) {
   });
 }
 
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
-}
-
 struct Case {
   const char* title;
   std::string hold;  // TOLVA_FAULT
@@ -89,11 +82,7 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     MakeBbs(dir);
     const std::string report = reports.File("held");
 
-    e2e::RunOptions options;
-    options.argv = {TOLVA_FAULT_BINARY, "tolva.cfg"};
-    options.cwd = dir.Path();
-    options.env = {"LD_PRELOAD=" TOLVA_FAULT_SHIM, "TOLVA_FAULT=" + c.hold, "TOLVA_FAULT_REPORT=" + report,
-                   e2e::ShimAsanOptions()};
+    e2e::RunOptions options = e2e::FaultRunIn(dir, c.hold, report);
     options.steps = {WaitForTheHold(report), e2e::SendSignal(c.signal)};
     const e2e::RunResult result = e2e::RunInPty(options);
 
@@ -101,7 +90,7 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     EXPECT_EQ(result.stepsCompleted, 2) << result.Dump();
     EXPECT_NE(e2e::ReadFileBytes(report), "") << "the run was not held";
     EXPECT_EQ(result.exitCode, 255) << result.Dump();
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
+    EXPECT_EQ(e2e::Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
                                                           "user.bbs"}));
     EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
     struct stat status {};

@@ -33,6 +33,13 @@ RunResult Print(const std::string& bytes) {
   return e2e::RunInPty(options);
 }
 
+// The first row of a run that must exit 0.
+std::string FirstRowOf(const RunOptions& options) {
+  const RunResult r = e2e::RunInPty(options);
+  EXPECT_EQ(r.exitCode, 0) << r.Dump();
+  return r.RowText(0);
+}
+
 struct CellCase {
   const char* what;
   std::string bytes;
@@ -267,10 +274,7 @@ TEST(PtyHarness, AJobStopsAndGoesOnInTheForegroundOrTheBackground) {
 TEST(PtyHarness, OutsideAJobTheStopKeyDoesNotStopTheProgram) {
   // The program leads a session of its own: its process group is orphaned,
   // and the kernel discards a stop signal of the terminal for it.
-  RunOptions options = Shell("printf a; kill -TSTP $$; printf b");
-  RunResult r = e2e::RunInPty(options);
-  EXPECT_EQ(r.exitCode, 0) << r.Dump();
-  EXPECT_EQ(r.RowText(0), "ab");
+  EXPECT_EQ(FirstRowOf(Shell("printf a; kill -TSTP $$; printf b")), "ab");
 }
 
 TEST(PtyHarness, ReadsTheModesWhileTheProgramWaits) {
@@ -297,9 +301,7 @@ TEST(PtyHarness, WaitsUntilTheProgramBlocks) {
 TEST(PtyHarness, RunsWithoutAControllingTerminal) {
   RunOptions options = Shell("if (exec 3</dev/tty) 2>/dev/null; then printf has; else printf none; fi");
   options.controllingTerminal = false;
-  RunResult r = e2e::RunInPty(options);
-  EXPECT_EQ(r.exitCode, 0) << r.Dump();
-  EXPECT_EQ(r.RowText(0), "none");  // written to standard output, still the terminal
+  EXPECT_EQ(FirstRowOf(options), "none");  // written to standard output, still the terminal
 }
 
 TEST(PtyHarness, ClosesTheChosenStandardDescriptors) {
@@ -307,9 +309,7 @@ TEST(PtyHarness, ClosesTheChosenStandardDescriptors) {
       Shell("for fd in 0 1 2; do if [ -e /proc/$$/fd/$fd ]; then printf 'open ' >&2; "
             "else printf 'closed ' >&2; fi; done");
   options.closedFds = {0, 1};
-  RunResult r = e2e::RunInPty(options);
-  EXPECT_EQ(r.exitCode, 0) << r.Dump();
-  EXPECT_EQ(r.RowText(0), "closed closed open");
+  EXPECT_EQ(FirstRowOf(options), "closed closed open");
 }
 
 TEST(PtyHarness, StandardOutputCanBeAPipeWithoutReader) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness/pty_run.h"
+#include "support/tolva_run.h"
 
 namespace {
 
@@ -107,10 +108,7 @@ TEST(Terminal, ModesAreWhatTheyWereAfterTheRun) {
 
 TEST(Terminal, AnEscapeFromDataIsShownAsAGlyphNeverObeyed) {
   e2e::TempDir dir;
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "\x1b[2J\x1b[31mnosuch.cfg"};
-  options.cwd = dir.Path();
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = e2e::RunTolva(dir, "\x1b[2J\x1b[31mnosuch.cfg");
   ASSERT_EQ(result.exitCode, 2) << result.Dump();
   EXPECT_EQ(result.RowText(9), "Cannot open ←[2J←[31mnosuch.cfg from command line!");
   EXPECT_EQ(result.RowText(0), kTopBorder);  // the screen was not cleared again

@@ -14,12 +14,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness/pty_run.h"
-#include "harness/tolva_runs.h"
 #include "harness/user_record.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::LastRow;
+using e2e::RunTolva;
 
 const std::string kEarlierLine = "an earlier line\r\n";
 const std::string kPasswordLine = "BBSRUN -jSam;Q;Sample;y;!secret -W -P1\r\n";
@@ -68,6 +73,17 @@ std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
 
 std::string FileEntry(mode_t mode, const std::string& bytes) { return "file " + std::to_string(mode) + " " + bytes; }
 
+using Setup = std::function<void(const e2e::TempDir&)>;
+
+// The files and links besides the BBS: the old batch file at `earlier` ("" for
+// none), then each link (its name, its target) in turn.
+Setup Made(const std::string& earlier, const std::vector<std::pair<std::string, std::string>>& links = {}) {
+  return [earlier, links](const e2e::TempDir& dir) {
+    if (!earlier.empty()) Earlier(dir, earlier);
+    for (const auto& [name, target] : links) Link(dir, name, target);
+  };
+}
+
 struct Case {
   const char* title;
   std::string batch;  // the BATCH value
@@ -75,68 +91,39 @@ struct Case {
   bool allowPassword;
   // "" when the run is refused; else the file (relative) that gets the line.
   std::string written;
-  std::function<void(const e2e::TempDir&)> make;  // files and links besides the BBS
+  Setup make;  // files and links besides the BBS
 };
 
 const Case kCases[] = {
     // Refused: nothing is made or changed, the old file included.
-    {"a sticky directory writable by all", "shared/login.bat", 01777, true, "",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
-    {"a plain directory writable by all", "shared/login.bat", 0777, true, "",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
-    {"no old file in a directory writable by all", "shared/login.bat", 01777, true, "", [](auto&) {}},
+    {"a sticky directory writable by all", "shared/login.bat", 01777, true, "", Made("shared/login.bat")},
+    {"a plain directory writable by all", "shared/login.bat", 0777, true, "", Made("shared/login.bat")},
+    {"no old file in a directory writable by all", "shared/login.bat", 01777, true, "", Made("")},
     {"a link planted in a shared directory", "shared/login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/login.bat", "../private/login.bat");
-     }},
+     Made("private/login.bat", {{"shared/login.bat", "../private/login.bat"}})},
     {"a link leading into a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "shared/login.bat");
-       Link(d, "login.bat", "shared/login.bat");
-     }},
+     Made("shared/login.bat", {{"login.bat", "shared/login.bat"}})},
     {"a dangling link leading into a shared directory", "login.bat", 0777, true, "",
-     [](auto& d) { Link(d, "login.bat", "shared/login.bat"); }},
+     Made("", {{"login.bat", "shared/login.bat"}})},
     {"a link to a link planted in a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/next.bat", "../private/login.bat");
-       Link(d, "login.bat", "shared/next.bat");
-     }},
+     Made("private/login.bat", {{"shared/next.bat", "../private/login.bat"}, {"login.bat", "shared/next.bat"}})},
     {"a directory link planted in a shared directory on the way", "shared/sub/login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/sub", "../private");
-     }},
+     Made("private/login.bat", {{"shared/sub", "../private"}})},
     {"an absolute link leading into a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) {
-       Earlier(d, "shared/login.bat");
-       Link(d, "login.bat", d.File("shared/login.bat"));
-     }},
+     [](auto& d) { Made("shared/login.bat", {{"login.bat", d.File("shared/login.bat")}})(d); }},
 
     // Accepted.
-    {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat",
-     [](auto& d) { Earlier(d, "shared/login.bat"); }},
+    {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat", Made("shared/login.bat")},
     {"a link into a private directory", "login.bat", 01777, true, "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "login.bat", "private/login.bat");
-     }},
+     Made("private/login.bat", {{"login.bat", "private/login.bat"}})},
     {"a directory link on the way into a private directory", "sub/login.bat", 01777, true, "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "sub", "private");
-     }},
+     Made("private/login.bat", {{"sub", "private"}})},
     {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false,
-     "shared/login.bat", [](auto& d) { Earlier(d, "shared/login.bat"); }},
+     "shared/login.bat", Made("shared/login.bat")},
     {"passwords not allowed, a plain directory writable by all", "shared/login.bat", 0777, false,
-     "shared/LOGIN.BAT", [](auto&) {}},
+     "shared/LOGIN.BAT", Made("")},
     {"passwords not allowed, a link planted in a shared directory", "shared/login.bat", 01777, false,
-     "private/login.bat",
-     [](auto& d) {
-       Earlier(d, "private/login.bat");
-       Link(d, "shared/login.bat", "../private/login.bat");
-     }},
+     "private/login.bat", Made("private/login.bat", {{"shared/login.bat", "../private/login.bat"}})},
 };
 
 TEST(SharedDirectory, APasswordLineIsNeverPutWhereOthersMayWrite) {
@@ -147,18 +134,18 @@ TEST(SharedDirectory, APasswordLineIsNeverPutWhereOthersMayWrite) {
     c.make(dir);
     std::map<std::string, std::string> expected = Tree(dir);
 
-    const e2e::RunResult result = e2e::RunTolvaIn(dir);
+    const e2e::RunResult result = RunTolva(dir);
 
     if (c.written.empty()) {
       EXPECT_EQ(result.exitCode, 3) << result.Dump();
       EXPECT_EQ(result.bells, 1);
       std::string shown = c.batch;
       for (char& byte : shown) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
-      EXPECT_EQ(e2e::LastRow(result), "Cannot open " + shown + " for output!");
+      EXPECT_EQ(LastRow(result), "Cannot open " + shown + " for output!");
     } else {
       EXPECT_EQ(result.exitCode, 0) << result.Dump();
       EXPECT_EQ(result.bells, 0);
-      EXPECT_EQ(e2e::LastRow(result), "Password: <not displayed>");
+      EXPECT_EQ(LastRow(result), "Password: <not displayed>");
       // Without passwords allowed an old file keeps its mode, a new one gets
       // 0666 less the umask (which the run inherits from the test).
       const mode_t mask = umask(0);

@@ -12,15 +12,19 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/pty_run.h"
+#include "support/asan_options.h"
+#include "support/same_modes.h"
+#include "support/tolva_run.h"
 
 namespace {
+
+using e2e::SameModes;
 
 const std::string kLog = "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n";
 // A log whose number is withheld: no user is looked up.
@@ -46,11 +50,6 @@ std::string Shown(const std::string& raw) {
     shown += raw[i];
   }
   return shown;
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // The run's own mode: one keystroke counts, no echo, LF sent as it stands,
@@ -96,9 +95,7 @@ class WaitingRun {
   WaitingRun& operator=(const WaitingRun&) = delete;
 
   e2e::RunOptions Options() const {
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, "tolva.cfg"};
-    options.cwd = dir_.Path();
+    e2e::RunOptions options = e2e::TolvaIn(dir_);
     options.asJob = true;  // as under a login shell, so the stop signals stop it
     return options;
   }
@@ -114,6 +111,16 @@ class WaitingRun {
     if (point_ == WaitingPoint::ConfigOpen) return e2e::WriteTo(fifo_, Config("caller.txt"));
     const int slave = outputSlave_;
     return e2e::Do([slave](int) { tcflow(slave, TCOON); });
+  }
+
+  // A run stopped at the wait by `stop`, then continued by `goOn`: its modes
+  // are read once it waits again, and it is let go on to its end.
+  e2e::RunResult StoppedAndContinued(int stop, const e2e::Step& goOn) const {
+    e2e::RunOptions options = Options();
+    options.steps = ToTheWait();
+    options.steps.insert(options.steps.end(), {e2e::SendSignal(stop), e2e::WaitUntilStopped(), goOn,
+                                               e2e::WaitUntilBlocked(), e2e::ReadModes(), GoOn()});
+    return e2e::RunInPty(options);
   }
 
   // What the run showed after it reached the waiting point.
@@ -194,9 +201,7 @@ int SignalOf(const SignalCase& c) { return c.signal == 0 ? SIGRTMIN : c.signal; 
 // The sanitizers' runtime reports SIGSEGV, SIGBUS and SIGFPE itself; here the
 // run must meet the system's default action, as it does in an ordinary build.
 std::string WithoutSanitizerFaultHandlers() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-  return "ASAN_OPTIONS=" + value + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+  return e2e::AsanOptionsWith("handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
 }
 
 class SignalMatrix : public ::testing::TestWithParam<std::tuple<WaitingPoint, SignalCase>> {};
@@ -265,12 +270,7 @@ INSTANTIATE_TEST_SUITE_P(EachSignalAtEachWait, SignalMatrix,
 // shell: its modes stay as they were found, and the run goes on to its end.
 TEST(Stop, ContinuedInTheBackgroundLeavesTheModesAlone) {
   WaitingRun run(WaitingPoint::ConfigOpen);
-  e2e::RunOptions options = run.Options();
-  options.steps = run.ToTheWait();
-  options.steps.insert(options.steps.end(), {e2e::SendSignal(SIGTSTP), e2e::WaitUntilStopped(),
-                                             e2e::ContinueInBackground(), e2e::WaitUntilBlocked(), e2e::ReadModes(),
-                                             run.GoOn()});
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = run.StoppedAndContinued(SIGTSTP, e2e::ContinueInBackground());
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   ASSERT_EQ(result.termiosSeen.size(), 1u);
@@ -287,12 +287,7 @@ TEST(Stop, ContinuedInTheBackgroundLeavesTheModesAlone) {
 // meanwhile.
 TEST(Stop, AfterSigstopTheRunsModeIsAppliedAgain) {
   WaitingRun run(WaitingPoint::ConfigOpen);
-  e2e::RunOptions options = run.Options();
-  options.steps = run.ToTheWait();
-  options.steps.insert(options.steps.end(), {e2e::SendSignal(SIGSTOP), e2e::WaitUntilStopped(),
-                                             e2e::ContinueInForeground(), e2e::WaitUntilBlocked(), e2e::ReadModes(),
-                                             run.GoOn()});
-  const e2e::RunResult result = e2e::RunInPty(options);
+  const e2e::RunResult result = run.StoppedAndContinued(SIGSTOP, e2e::ContinueInForeground());
 
   ASSERT_EQ(result.exitCode, 0) << result.Dump();
   ASSERT_EQ(result.termiosSeen.size(), 1u);
@@ -310,9 +305,7 @@ TEST(EarlySignal, NeverLeavesTheModesChanged) {
   dir.Write("mailer.log", kLog);
   for (int round = 0; round < 8; ++round) {
     for (const int signal : signals) {
-      e2e::RunOptions options;
-      options.argv = {TOLVA_BINARY, "tolva.cfg"};
-      options.cwd = dir.Path();
+      e2e::RunOptions options = e2e::TolvaIn(dir);
       options.steps = {e2e::SendSignal(signal)};
       const e2e::RunResult result = e2e::RunInPty(options);
       SCOPED_TRACE(strsignal(signal));
@@ -362,6 +355,15 @@ TEST(CoreDumps, AreOffWhileTheRunWaits) {
   EXPECT_STREQ(hard, "0") << line;
 }
 
+// A run with no controlling terminal, on the log whose number is withheld.
+e2e::RunOptions WithoutTerminalIn(const e2e::TempDir& dir, const std::string& config) {
+  dir.Write("tolva.cfg", config);
+  dir.Write("mailer.log", kUnavailableLog);
+  e2e::RunOptions options = e2e::TolvaIn(dir);
+  options.controllingTerminal = false;
+  return options;
+}
+
 // With no terminal the console writes to standard output. Closed at start, it
 // is /dev/null for the run, so the failure message cannot land in the batch
 // file that would otherwise take descriptor 1.
@@ -372,14 +374,10 @@ TEST(Descriptors, ClosedAtStartNeverReceiveConsoleText) {
     for (const int fd : closed) what.append(" ").append(std::to_string(fd));
     SCOPED_TRACE(what);
     e2e::TempDir dir;
-    dir.Write("tolva.cfg",
-              "LOGFILE mailer.log\r\nOUTPUT caller.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-              "MODEMSTRING NMBR =\r\nLOADMAX bbsrun\r\nBATCH login.bat\r\n");
-    dir.Write("mailer.log", kUnavailableLog);
-    e2e::RunOptions options;
-    options.argv = {TOLVA_BINARY, "tolva.cfg"};
-    options.cwd = dir.Path();
-    options.controllingTerminal = false;
+    e2e::RunOptions options = WithoutTerminalIn(dir,
+                                                "LOGFILE mailer.log\r\nOUTPUT caller.txt\r\nUSERBBS user.bbs\r\n"
+                                                "AREACODE 604\r\nMODEMSTRING NMBR =\r\nLOADMAX bbsrun\r\n"
+                                                "BATCH login.bat\r\n");
     options.closedFds = closed;
     const e2e::RunResult result = e2e::RunInPty(options);
 
@@ -397,12 +395,7 @@ TEST(Descriptors, ClosedAtStartNeverReceiveConsoleText) {
 // writes fail, and the run still writes its files and ends as it would.
 TEST(Descriptors, StandardOutputWithoutReaderLetsTheRunWriteItsFiles) {
   e2e::TempDir dir;
-  dir.Write("tolva.cfg", Config("caller.txt", ""));
-  dir.Write("mailer.log", kUnavailableLog);
-  e2e::RunOptions options;
-  options.argv = {TOLVA_BINARY, "tolva.cfg"};
-  options.cwd = dir.Path();
-  options.controllingTerminal = false;
+  e2e::RunOptions options = WithoutTerminalIn(dir, Config("caller.txt", ""));
   options.stdoutToClosedPipe = true;
   const e2e::RunResult result = e2e::RunInPty(options);
 

@@ -71,16 +71,11 @@ TEST(StartupCallerId, TheNumberFromTheGetty) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.title);
       e2e::TempDir dir;
-      Bbs bbs;
-      bbs.modemString = c.modemString;
-      bbs.logNumber = "";
       // An earlier call's file, which must not give its number again.
-      bbs.files = {{"MAILER.LOG", OwnLog("NMBR = 2505550142\r\n")}, {"syslog", "NMBR = 2505550142\n"}};
-      MakeBbs(dir, bbs);
-      Script script;
-      script.shell = shell;
-      script.mailerLog = c.mailerLog;
-      script.env = {"CALLER_ID_SOURCE=getty", "DEVICE=ttyS1"};
+      MakeBbs(dir, {.modemString = c.modemString,
+                    .logNumber = "",
+                    .files = {{"MAILER.LOG", OwnLog("NMBR = 2505550142\r\n")}, {"syslog", "NMBR = 2505550142\n"}}});
+      Script script{.shell = shell, .mailerLog = c.mailerLog, .env = {"CALLER_ID_SOURCE=getty", "DEVICE=ttyS1"}};
       if (c.callerId) script.env.push_back("CALLER_ID=" + *c.callerId);
 
       const e2e::RunResult result = RunScript(dir, script);
@@ -124,15 +119,10 @@ TEST(StartupCallerId, AFileNotTheScriptsOwnIsNotReplaced) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.title);
       e2e::TempDir dir;
-      Bbs bbs;
-      bbs.logFile = c.logFile;
-      bbs.logNumber = "";
-      bbs.files = c.files;
-      MakeBbs(dir, bbs);
-      Script script;
-      script.shell = shell;
-      script.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1",
-                    "TOLVA_CONSOLE_LOG=" + kConsoleLog};
+      MakeBbs(dir, {.logFile = c.logFile, .logNumber = "", .files = c.files});
+      const Script script{.shell = shell,
+                          .env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1",
+                                  "TOLVA_CONSOLE_LOG=" + kConsoleLog}};
 
       const e2e::RunResult result = RunScript(dir, script);
 
@@ -215,13 +205,11 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
   for (const std::string& shell : Shells()) {
     SCOPED_TRACE(shell);
     e2e::TempDir dir;
-    Bbs bbs;
-    bbs.logNumber = "";
     // Tolva reads the first in byte order of the names that match LOGFILE,
     // and the script writes that one: an old copy of its own.
-    bbs.files = {{"mailer.log", CrLog("2505550142")}, {"Mailer.Log", OwnLog("NMBR = 2505550142\r\n")},
-                 {"syslog", "Dec 20 10:00:00 mgetty[60]: NMBR = 2505550142\n"}};
-    MakeBbs(dir, bbs);
+    MakeBbs(dir, {.logNumber = "",
+                  .files = {{"mailer.log", CrLog("2505550142")}, {"Mailer.Log", OwnLog("NMBR = 2505550142\r\n")},
+                            {"syslog", "Dec 20 10:00:00 mgetty[60]: NMBR = 2505550142\n"}}});
     for (const Call& call : calls) {
       SCOPED_TRACE(call.title);
       if (call.rotate) {
@@ -236,10 +224,7 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       if (dir.Exists(kConsoleLog)) {
         ASSERT_EQ(unlink(dir.File(kConsoleLog).c_str()), 0);
       }
-      Script script;
-      script.shell = shell;
-      script.mailerLog = "syslog";
-      script.env = {"DEVICE=ttyS1"};
+      Script script{.shell = shell, .mailerLog = "syslog", .env = {"DEVICE=ttyS1"}};
       if (call.getty) {
         script.env.push_back("CALLER_ID_SOURCE=getty");
         script.env.push_back("CALLER_ID=none");
@@ -297,16 +282,11 @@ TEST(StartupCallerId, AMailerLogThatIsNoRegularFileIsRefused) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.title);
       e2e::TempDir dir;
-      Bbs bbs;
-      bbs.logNumber = "";
-      bbs.files = {{"MAILER.LOG", OwnLog("NMBR = 5551234\r\n")}};
+      Bbs bbs{.logNumber = "", .files = {{"MAILER.LOG", OwnLog("NMBR = 5551234\r\n")}}};
       if (c.directory) bbs.files.push_back({"syslog/keep", ""});
       MakeBbs(dir, bbs);
       if (c.fifo) dir.MakeFifo("syslog");
-      Script script;
-      script.shell = shell;
-      script.mailerLog = c.mailerLog;
-      script.env = {"DEVICE=ttyS1"};
+      const Script script{.shell = shell, .mailerLog = c.mailerLog, .env = {"DEVICE=ttyS1"}};
 
       const e2e::RunResult result = RunScript(dir, script);
 

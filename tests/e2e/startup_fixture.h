@@ -53,15 +53,16 @@ inline std::string CrLog(const std::string& number) {
   return "12:00:05 RING\r\n12:00:06 NMBR = " + number + "\r\n12:00:09 CONNECT 2400\r\n";
 }
 
+// The members all have defaults, so that a test names only what it changes.
 struct Bbs {
   std::string loadCommand = "max -p/etc/max/max.prm -w";
   std::string batch = "login.bat";
   std::string logFile = "mailer.log";
   std::string modemString = "NMBR =";
-  std::string extraLines;             // further configuration lines, CR LF ended
+  std::string extraLines{};           // further configuration lines, CR LF ended
   std::string logNumber = "5551234";  // "" writes no mailer.log
   bool userFile = true;
-  std::vector<std::pair<std::string, std::string>> files;  // written before the run
+  std::vector<std::pair<std::string, std::string>> files{};  // written before the run
 };
 
 // A stand-in program in the BBS's bin/ directory.
@@ -85,17 +86,18 @@ inline void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
   WriteProgram(dir, kBbsName, kFakeBbs);
 }
 
+// Likewise every member has its default.
 struct Script {
   std::string shell = "/bin/sh";
   std::string bbsCommand = kBbsName + " -p/etc/max/max.prm -w";
   std::string tolva = TOLVA_BINARY;
   std::string config = "tolva.cfg";
-  std::string mailerLog;  // "" leaves MAILER_LOG unset
-  std::string batch;      // "" leaves TOLVA_BATCH unset
-  std::string locale;     // "" leaves LC_ALL unset
+  std::string mailerLog{};  // "" leaves MAILER_LOG unset
+  std::string batch{};      // "" leaves TOLVA_BATCH unset
+  std::string locale{};     // "" leaves LC_ALL unset
   // Further environment changes, "NAME=value" or "NAME" (removed).
-  std::vector<std::string> env;
-  std::vector<e2e::Step> steps;
+  std::vector<std::string> env{};
+  std::vector<e2e::Step> steps{};
 };
 
 inline e2e::RunResult RunScript(const e2e::TempDir& dir, const Script& script) {

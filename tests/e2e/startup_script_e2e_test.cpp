@@ -68,74 +68,42 @@ TEST(StartupScript, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
     std::vector<std::string> absentAfter;
     std::string says = "";  // the script's own messages in the console log; "" for none
   };
-  Bbs withPassword;
-  withPassword.extraLines = "ALLOWPASSWORD YES\r\n";
-  Bbs unknownCaller;
-  unknownCaller.logNumber = "5550000";
-  Bbs disabled;
-  disabled.extraLines = "DISABLE_AUTOLOGIN YES\r\n";
-  disabled.files = {{"Login.Bat", staleLine}};
-  Bbs noUserFile;
-  noUserFile.userFile = false;
-  noUserFile.files = {{"LOGIN.BAT", staleLine}};
-  Bbs otherCase;
-  otherCase.batch = "node1/login.bat";
-  otherCase.files = {{"Node1/Login.bat", staleLine}};
-  Bbs hyphenInPath;
-  hyphenInPath.loadCommand = "/opt/max-3.03/bin/max -w -p1";
-  // The longest LOADMAX value (247 characters) whose first switch stands so
-  // far back that Tolva's 255 characters end inside the login word.
-  Bbs cutShort;
-  cutShort.loadCommand = "max" + std::string(241, 'x') + " -w";
-  Bbs highBytes;
-  highBytes.logNumber = "5557777";
-  highBytes.extraLines = "ALLOWPASSWORD YES\r\n";
-  Bbs logFileIsADirectory;
-  logFileIsADirectory.logNumber = "";
-  logFileIsADirectory.files = {{"syslog", Joined(LoggerLines(), 0, "\n")}, {"Mailer.Log/keep", ""}};
-  Bbs explicitBatch;
-  explicitBatch.files = {{"other.bat", staleLine}};
-
-  Script noSwitches;
-  noSwitches.bbsCommand = kBbsName;
-  Script spaced;
-  spaced.bbsCommand = "  " + kBbsName + "   -w  -p1 *.cfg ";
-  Script withMailerLog;
-  withMailerLog.mailerLog = "syslog";
-  Script mailerLogIsLogFile;
-  mailerLogIsLogFile.mailerLog = "mailer.log";
-  Script utf8;
-  utf8.locale = "C.UTF-8";
-  Script batchGiven;
-  batchGiven.batch = "other.bat";
-
   const std::string highName = "Ren\xc3\xa9" "e;M\xfc" "ller\xa0\xff";
   const Case cases[] = {
       {"a matched caller", Bbs(), Script(), sam,
        {{"LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}}, {}},
-      {"a matched caller with a password", withPassword, Script(),
+      {"a matched caller with a password", Bbs{.extraLines = "ALLOWPASSWORD YES\r\n"}, Script(),
        Arguments{"-jSam;Q;Sample;y;!secret", "-p/etc/max/max.prm", "-w"}, {}, {}},
-      {"an unknown caller gets a bare -j", unknownCaller, Script(), ownSwitches,
+      {"an unknown caller gets a bare -j", Bbs{.logNumber = "5550000"}, Script(), ownSwitches,
        {{"LOGIN.BAT", "MAX -j -P/ETC/MAX/MAX.PRM -W\r\n"}}, {}},
-      {"auto-login disabled, an old batch file in another case", disabled, Script(), ownSwitches, {},
-       {"Login.Bat", "LOGIN.BAT"}},
-      {"a failing run (no user file), an old batch file", noUserFile, Script(), ownSwitches, {}, {"LOGIN.BAT"}},
-      {"a batch file in a directory of another case", otherCase, Script(), sam,
+      {"auto-login disabled, an old batch file in another case",
+       Bbs{.extraLines = "DISABLE_AUTOLOGIN YES\r\n", .files = {{"Login.Bat", staleLine}}}, Script(), ownSwitches,
+       {}, {"Login.Bat", "LOGIN.BAT"}},
+      {"a failing run (no user file), an old batch file",
+       Bbs{.userFile = false, .files = {{"LOGIN.BAT", staleLine}}}, Script(), ownSwitches, {}, {"LOGIN.BAT"}},
+      {"a batch file in a directory of another case",
+       Bbs{.batch = "node1/login.bat", .files = {{"Node1/Login.bat", staleLine}}}, Script(), sam,
        {{"Node1/LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}}, {"Node1/Login.bat"}},
-      {"a LOADMAX whose program path holds -", hyphenInPath, spaced,
-       Arguments{"-jSam;Q;Sample", "-w", "-p1", "*.cfg"},
+      {"a LOADMAX whose program path holds -", Bbs{.loadCommand = "/opt/max-3.03/bin/max -w -p1"},
+       Script{.bbsCommand = "  " + kBbsName + "   -w  -p1 *.cfg "}, Arguments{"-jSam;Q;Sample", "-w", "-p1", "*.cfg"},
        {{"LOGIN.BAT", "/OPT/MAX-jSam;Q;Sample -3.03/BIN/MAX -W -P1\r\n"}}, {}},
-      {"a login word cut short at 255 characters", cutShort, Script(), ownSwitches,
-       {{"LOGIN.BAT", "MAX" + std::string(241, 'X') + " -jSam;Q;Sa\r\n"}}, {}},
-      {"a BBS without switches", Bbs(), noSwitches, Arguments{"-jSam;Q;Sample"}, {}, {}},
-      {"name bytes 128-255 under a UTF-8 locale", highBytes, utf8,
+      // The longest LOADMAX value (247 characters) whose first switch stands so
+      // far back that Tolva's 255 characters end inside the login word.
+      {"a login word cut short at 255 characters", Bbs{.loadCommand = "max" + std::string(241, 'x') + " -w"},
+       Script(), ownSwitches, {{"LOGIN.BAT", "MAX" + std::string(241, 'X') + " -jSam;Q;Sa\r\n"}}, {}},
+      {"a BBS without switches", Bbs(), Script{.bbsCommand = kBbsName}, Arguments{"-jSam;Q;Sample"}, {}, {}},
+      {"name bytes 128-255 under a UTF-8 locale",
+       Bbs{.extraLines = "ALLOWPASSWORD YES\r\n", .logNumber = "5557777"}, Script{.locale = "C.UTF-8"},
        Arguments{"-j" + highName + ";y;!s\xe9" "same", "-p/etc/max/max.prm", "-w"}, {}, {}},
-      {"TOLVA_BATCH names another file", explicitBatch, batchGiven, ownSwitches, {}, {"other.bat"}},
+      {"TOLVA_BATCH names another file", Bbs{.files = {{"other.bat", staleLine}}}, Script{.batch = "other.bat"},
+       ownSwitches, {}, {"other.bat"}},
       // Without a fresh copy Tolva would read an earlier call's caller.
-      {"a LOGFILE that cannot be written", logFileIsADirectory, withMailerLog, ownSwitches, {},
-       {"CALLERID.TXT", "LOGIN.BAT"}, "bbs-startup: LOGFILE Mailer.Log is not a regular file, so it is not replaced\n"
-                                      "bbs-startup: Tolva is not run; the BBS starts without auto-login\n"},
-      {"a MAILER_LOG that is the LOGFILE itself", Bbs(), mailerLogIsLogFile, ownSwitches,
+      {"a LOGFILE that cannot be written",
+       Bbs{.logNumber = "", .files = {{"syslog", Joined(LoggerLines(), 0, "\n")}, {"Mailer.Log/keep", ""}}},
+       Script{.mailerLog = "syslog"}, ownSwitches, {}, {"CALLERID.TXT", "LOGIN.BAT"},
+       "bbs-startup: LOGFILE Mailer.Log is not a regular file, so it is not replaced\n"
+       "bbs-startup: Tolva is not run; the BBS starts without auto-login\n"},
+      {"a MAILER_LOG that is the LOGFILE itself", Bbs(), Script{.mailerLog = "mailer.log"}, ownSwitches,
        {{"mailer.log", CrLog("5551234")}}, {"CALLERID.TXT", "LOGIN.BAT"},
        "bbs-startup: MAILER_LOG mailer.log is the configuration's LOGFILE; give LOGFILE a file of its own\n"
        "bbs-startup: Tolva is not run; the BBS starts without auto-login\n"},
@@ -193,14 +161,9 @@ TEST(StartupScript, AnInterruptedRunDoesNotStartTheBbs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.title);
       e2e::TempDir dir;
-      Bbs bbs;
-      bbs.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}};
-      MakeBbs(dir, bbs);
-      Script script;
-      script.shell = shell;
+      MakeBbs(dir, {.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}}});
       // The script need not read the configuration itself.
-      script.batch = "LOGIN.BAT";
-      script.env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog};
+      Script script{.shell = shell, .batch = "LOGIN.BAT", .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
       if (c.fakeTolva) {
         WriteProgram(dir, "fake-tolva", kInterruptedTolva);
         script.tolva = dir.File("bin/fake-tolva");

@@ -64,32 +64,35 @@ const std::string kKnownCaller = "The caller's phone number is: 555-1234\r\nName
 const std::string kBannerEnd = "Version: 1.03\r\n";
 const std::string kRunEnd = "==== exit 0: the run completed\n";
 
+// A call from Sam Q Sample, whose number the user file holds: the BBS is
+// started with his login word.
+Call KnownCaller(const std::string& name, const std::string& callerIdLines, const std::string& typed) {
+  return {.name = name,
+          .callerIdLines = callerIdLines,
+          .typed = typed,
+          .callerFile = "555-1234\r\n",
+          .bbsText = "BBS: -jSam;Q;Sample\r\n" + kNoLogin,
+          .console = kKnownCaller};
+}
+
+// A call whose number, as Tolva shows it, matches no user: the number goes to
+// the caller-number file and the BBS starts with its own switches alone.
+Call UnmatchedCaller(const std::string& name, const std::string& callerIdLines, const std::string& typed,
+                     const std::string& shown) {
+  return {.name = name,
+          .callerIdLines = callerIdLines,
+          .typed = typed,
+          .callerFile = shown + "\r\n",
+          .bbsText = kNoLogin,
+          .console = "The caller's phone number is: " + shown + "\r\n==== exit 0"};
+}
+
 const std::vector<Call> kCalls = {
-    {.name = "known caller",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\nNAME = SAM Q SAMPLE\r\n",
-     .typed = "sam\r",
-     .callerFile = "555-1234\r\n",
-     .bbsText = "BBS: -jSam;Q;Sample\r\n" + kNoLogin,
-     .console = kKnownCaller},
+    KnownCaller("known caller", "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\nNAME = SAM Q SAMPLE\r\n", "sam\r"),
     // The LF waits on the line, unread, while Tolva runs.
-    {.name = "known caller typing CR LF",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\n",
-     .typed = "sam\r\n",
-     .callerFile = "555-1234\r\n",
-     .bbsText = "BBS: -jSam;Q;Sample\r\n" + kNoLogin,
-     .console = kKnownCaller},
-    {.name = "unknown caller",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n",
-     .typed = "guest\r",
-     .callerFile = "555-0000\r\n",
-     .bbsText = kNoLogin,
-     .console = "The caller's phone number is: 555-0000\r\n==== exit 0"},
-    {.name = "withheld number",
-     .callerIdLines = "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n",
-     .typed = "sam\r",
-     .callerFile = "unavailable.\r\n",
-     .bbsText = kNoLogin,
-     .console = "The caller's phone number is: unavailable.\r\n==== exit 0"},
+    KnownCaller("known caller typing CR LF", "DATE = 1220\r\nTIME = 0714\r\nNMBR = 5551234\r\n", "sam\r\n"),
+    UnmatchedCaller("unknown caller", "DATE = 1220\r\nTIME = 0715\r\nNMBR = 5550000\r\n", "guest\r", "555-0000"),
+    UnmatchedCaller("withheld number", "DATE = 1220\r\nTIME = 0716\r\nNMBR = P\r\n", "sam\r", "unavailable."),
     // mgetty picks up before the caller-ID report, which then never comes.
     {.name = "answered on the first ring",
      .rings = 1,

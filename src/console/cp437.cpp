@@ -3,6 +3,8 @@
 namespace {
 // UTF-8 form of the code page 437 glyph of every byte value. Byte 0 shows as a
 // space and 255 as a no-break space, as on the PC screen.
+// Eight glyphs a line, as the code page's table stands.
+// clang-format off
 constexpr const char* kGlyphs[256] = {
     " ", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",
     "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",
@@ -37,6 +39,7 @@ constexpr const char* kGlyphs[256] = {
     "\xe2\x89\xa1", "\xc2\xb1", "\xe2\x89\xa5", "\xe2\x89\xa4", "\xe2\x8c\xa0", "\xe2\x8c\xa1", "\xc3\xb7", "\xe2\x89\x88",
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
+// clang-format on
 }  // namespace
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }

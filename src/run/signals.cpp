@@ -29,6 +29,8 @@ struct Route {
 // RouteSignals). SIGXCPU is the CPU-time limit running out, an end set from
 // outside rather than a fault of the program. SIGSYS is a fault: a system call
 // that the process's filter refuses or that does not exist.
+// One signal a line, whatever the preprocessor leaves out.
+// clang-format off
 constexpr Route kRoutes[] = {
     {SIGINT, Response::InterruptKey},
     {SIGTERM, Response::EndRun},
@@ -61,6 +63,7 @@ constexpr Route kRoutes[] = {
     {SIGTTOU, Response::Stop},
     {SIGCONT, Response::Continue},
 };
+// clang-format on
 
 // What a fault signal did before the run routed it: the system's default, or
 // the handler of a sanitizer runtime that reports the fault.

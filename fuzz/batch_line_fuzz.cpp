@@ -102,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.Length() > ShortText::kMaxLength) Finding("the line has %d characters", line.Length());
 
   const MatchedUser asHeld = TakeUserFields(record);
-  const std::string expectedParameter =
-      ExpectedParameter(asHeld.Name.View(), asHeld.Password.View(), allowPassword);
+  const std::string expectedParameter = ExpectedParameter(asHeld.Name.View(), asHeld.Password.View(), allowPassword);
   const std::string_view command = loadCommand.View();
   const std::size_t dash = static_cast<std::size_t>(firstDash - 1);
   const std::string expectedLine =

@@ -72,8 +72,8 @@ struct TextValue {
 
 // In the order the run tests them after the whole file.
 constexpr TextValue kTextValues[] = {
-    {"LOGFILE", &Settings::LogFile, true},         {"OUTPUT", &Settings::OutputFile, true},
-    {"LOADMAX", &Settings::LoadCommand, false},    {"BATCH", &Settings::BatchFile, true},
+    {"LOGFILE", &Settings::LogFile, true},          {"OUTPUT", &Settings::OutputFile, true},
+    {"LOADMAX", &Settings::LoadCommand, false},     {"BATCH", &Settings::BatchFile, true},
     {"MODEMSTRING", &Settings::ModemString, false}, {"AREACODE", &Settings::AreaCode, true},
     {"USERBBS", &Settings::UserFile, true},
 };

@@ -93,12 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tolva_test::LogScanOutcome block = BlockScan(c, logSize, blockSize);
     if (block.readAll != plain.readAll || block.callerNumber != plain.callerNumber ||
         block.position != plain.position) {
-      Finding("log of %lld bytes, marker %s, unreadable %lld to %lld, blocks of %zu: read all %d, number %s, "
-              "position %lld; byte by byte: read all %d, number %s, position %lld",
-              static_cast<long long>(logSize), Quoted(c.marker).c_str(), static_cast<long long>(c.unreadableFirst),
-              static_cast<long long>(c.unreadableLast), blockSize, block.readAll, Quoted(block.callerNumber).c_str(),
-              static_cast<long long>(block.position), plain.readAll, Quoted(plain.callerNumber).c_str(),
-              static_cast<long long>(plain.position));
+      Finding(
+          "log of %lld bytes, marker %s, unreadable %lld to %lld, blocks of %zu: read all %d, number %s, "
+          "position %lld; byte by byte: read all %d, number %s, position %lld",
+          static_cast<long long>(logSize), Quoted(c.marker).c_str(), static_cast<long long>(c.unreadableFirst),
+          static_cast<long long>(c.unreadableLast), blockSize, block.readAll, Quoted(block.callerNumber).c_str(),
+          static_cast<long long>(block.position), plain.readAll, Quoted(plain.callerNumber).c_str(),
+          static_cast<long long>(plain.position));
     }
   }
   return 0;

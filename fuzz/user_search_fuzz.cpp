@@ -78,7 +78,8 @@ bool RecordByRecord(const Case& c, const ShortText& number, MatchedUser& user) {
   unsigned char record[kRecordBytes];
   for (std::int64_t offset = 0; offset + kRecordBytes <= size; offset += kRecordBytes) {
     if (Unreadable(c, offset, offset + kRecordBytes - 1)) return false;
-    if (pread(g_users.fd, record, sizeof record, offset) != kRecordBytes) Finding("pread at %lld", static_cast<long long>(offset));
+    if (pread(g_users.fd, record, sizeof record, offset) != kRecordBytes)
+      Finding("pread at %lld", static_cast<long long>(offset));
     MatchedUser fields = TakeUserFields(record);
     NormalizePhone(fields.Phone, program.settings.AreaCode);
     if (fields.Phone == number) {

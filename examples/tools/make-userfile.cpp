@@ -71,11 +71,22 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields, std:
       }
       const char code = line[++i];
       switch (code) {
-        case '|': case '\\': c = code; break;
-        case 's': c = ' '; break;
-        case 't': c = '\t'; break;
-        case 'r': c = '\r'; break;
-        case '0': c = '\0'; break;
+        case '|':
+        case '\\':
+          c = code;
+          break;
+        case 's':
+          c = ' ';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case '0':
+          c = '\0';
+          break;
         case 'x': {
           const int high = i + 1 < line.size() ? HexValue(line[i + 1]) : -1;
           const int low = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;

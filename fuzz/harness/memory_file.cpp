@@ -27,8 +27,8 @@ void FillMemoryFile(MemoryFile& file, std::int64_t zeros, std::string_view bytes
   if (ftruncate(file.fd, 0) != 0 || ftruncate(file.fd, zeros) != 0) Abandon("ftruncate");
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t got = pwrite(file.fd, bytes.data() + written, bytes.size() - written,
-                               zeros + static_cast<std::int64_t>(written));
+    const ssize_t got =
+        pwrite(file.fd, bytes.data() + written, bytes.size() - written, zeros + static_cast<std::int64_t>(written));
     if (got <= 0) Abandon("pwrite");
     written += static_cast<std::size_t>(got);
   }

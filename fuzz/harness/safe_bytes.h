@@ -7,9 +7,8 @@
 #include <string_view>
 
 inline bool SafeByte(unsigned char byte, bool spaceAllowed) {
-  return byte >= 128 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '.' || byte == ',' || byte == '-' || byte == '_' ||
-         byte == '\'' || (spaceAllowed && byte == ' ');
+  return byte >= 128 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+         byte == '.' || byte == ',' || byte == '-' || byte == '_' || byte == '\'' || (spaceAllowed && byte == ' ');
 }
 
 inline bool AllSafe(std::string_view text, bool spaceAllowed) {

@@ -23,9 +23,7 @@ int LengthWithoutTrailingSpaces(const unsigned char* bytes, int count) {
   return count;
 }
 
-ShortText Field(const unsigned char* bytes, int length) {
-  return ShortText(bytes, static_cast<std::size_t>(length));
-}
+ShortText Field(const unsigned char* bytes, int length) { return ShortText(bytes, static_cast<std::size_t>(length)); }
 
 // The length of the Phone field's text, up to its first NUL. The search asks
 // this of every record, so where SSE2 is there (every x86-64) the field is

@@ -18,5 +18,4 @@ bool PhoneMayMatch(const unsigned char* record, const ShortText& number);
 
 // The first record from record on, before end, for which PhoneMayMatch holds;
 // nullptr when there is none. The records lie kUserRecordBytes apart.
-const unsigned char* FirstPossibleMatch(const unsigned char* record, const unsigned char* end,
-                                        const ShortText& number);
+const unsigned char* FirstPossibleMatch(const unsigned char* record, const unsigned char* end, const ShortText& number);

@@ -105,8 +105,8 @@ bool ReadDown(Scan& scan, std::span<char> block, std::size_t count) {
 
 }  // namespace
 
-bool ScanLogBackwards(const RecordInput& log, std::int64_t start, const ShortText& marker,
-                      std::span<char> block, ShortText& callerNumber, std::int64_t& position) {
+bool ScanLogBackwards(const RecordInput& log, std::int64_t start, const ShortText& marker, std::span<char> block,
+                      ShortText& callerNumber, std::int64_t& position) {
   Scan scan{log, marker, start};
   // The first step alone, so that a key already waiting stops the scan after one byte.
   bool readAll = ReadDown(scan, block, 1);

@@ -24,5 +24,5 @@ constexpr std::size_t kLogBlockSize = 128 * 1024;
 // position is then the offset the next step would read. False when a read
 // failed or found no byte: callerNumber is then empty and position is one
 // below the offset that failed.
-bool ScanLogBackwards(const RecordInput& log, std::int64_t start, const ShortText& marker,
-                      std::span<char> block, ShortText& callerNumber, std::int64_t& position);
+bool ScanLogBackwards(const RecordInput& log, std::int64_t start, const ShortText& marker, std::span<char> block,
+                      ShortText& callerNumber, std::int64_t& position);

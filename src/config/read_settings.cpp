@@ -18,9 +18,8 @@ struct RequiredValue {
 // Tested after the whole file, in this order; only the first missing one is
 // reported.
 constexpr RequiredValue kRequiredValues[] = {
-    {"LOGFILE", &Settings::LogFile},         {"OUTPUT", &Settings::OutputFile},
-    {"LOADMAX", &Settings::LoadCommand},     {"BATCH", &Settings::BatchFile},
-    {"MODEMSTRING", &Settings::ModemString}, {"AREACODE", &Settings::AreaCode},
+    {"LOGFILE", &Settings::LogFile},  {"OUTPUT", &Settings::OutputFile},       {"LOADMAX", &Settings::LoadCommand},
+    {"BATCH", &Settings::BatchFile},  {"MODEMSTRING", &Settings::ModemString}, {"AREACODE", &Settings::AreaCode},
     {"USERBBS", &Settings::UserFile},
 };
 

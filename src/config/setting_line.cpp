@@ -19,9 +19,7 @@ void RemoveLeadingSpaces(ShortText& text) {
   text.Delete(1, spaces);
 }
 
-bool StartsWith(const ShortText& line, const ShortText& keyword) {
-  return Copy(line, 1, keyword.Length()) == keyword;
-}
+bool StartsWith(const ShortText& line, const ShortText& keyword) { return Copy(line, 1, keyword.Length()) == keyword; }
 
 // What follows the keyword at the start of the line, without leading spaces.
 ShortText AfterKeyword(const ShortText& line, const ShortText& keyword) {

@@ -24,7 +24,6 @@ int AnsiSequence(const Attribute& attribute, char* out) {
     const int index = kAnsiIndex[attribute.foreground & 7];
     foreground = attribute.foreground < 8 ? 30 + index : 90 + index;
   }
-  const int background =
-      attribute.background == Attribute::kDefault ? 49 : 40 + kAnsiIndex[attribute.background & 7];
+  const int background = attribute.background == Attribute::kDefault ? 49 : 40 + kAnsiIndex[attribute.background & 7];
   return std::snprintf(out, 24, "\x1b[%d;%d;%dm", foreground, background, attribute.blink ? 5 : 25);
 }

@@ -20,7 +20,7 @@ constexpr unsigned char kBell = 7, kBackspace = 8;
 struct ConsoleState {
   int fd = STDOUT_FILENO;
   ConsoleKind kind = ConsoleKind::Plain;
-  bool keyTest = false;  // KeyWaiting looks at fd, a terminal
+  bool keyTest = false;        // KeyWaiting looks at fd, a terminal
   const char* lineStart = "";  // Diagnostic: what begins each line
   int lineStartLength = 0;
   int columns = 80;

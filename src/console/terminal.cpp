@@ -79,7 +79,9 @@ TerminalHandle OpenTerminal() {
 }
 
 bool InputWaiting(int fd) {
-  struct pollfd request {fd, POLLIN, 0};
+  struct pollfd request {
+    fd, POLLIN, 0
+  };
   return poll(&request, 1, 0) == 1 && (request.revents & POLLIN) != 0;
 }
 

@@ -2,8 +2,8 @@
 // The controlling terminal, as the console uses it.
 
 struct TerminalHandle {
-  int fd = -1;         // open on /dev/tty, or -1 when there is none
-  int columns = 80;    // the window's width, 80 when it reports none
+  int fd = -1;       // open on /dev/tty, or -1 when there is none
+  int columns = 80;  // the window's width, 80 when it reports none
 };
 
 // Opens /dev/tty. When the process is in the terminal's foreground, the modes

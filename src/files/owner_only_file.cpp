@@ -214,8 +214,8 @@ int CreateOwnerOnlyFile(const std::string& path) {
   int fd;
   if (place.exists && !S_ISREG(place.status.st_mode)) {
     // A FIFO without a reader fails instead of waiting.
-    fd = OpenAtWithoutWaiting(place.directory, place.name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
-                              0);
+    fd = OpenAtWithoutWaiting(place.directory, place.name.c_str(),
+                              O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
   } else {
     fd = ReplaceWithFreshFile(place);
   }

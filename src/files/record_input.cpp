@@ -31,9 +31,7 @@ bool RecordInputSize(const RecordInput& input, std::int64_t& size) {
   return true;
 }
 
-bool SeekRecordInput(const RecordInput& input, std::int64_t offset) {
-  return lseek(input.fd, offset, SEEK_SET) >= 0;
-}
+bool SeekRecordInput(const RecordInput& input, std::int64_t offset) { return lseek(input.fd, offset, SEEK_SET) >= 0; }
 
 long ReadRecordBytes(const RecordInput& input, std::int64_t offset, void* bytes, long count) {
   if (offset < 0 || count < 0) return -1;

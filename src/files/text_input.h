@@ -9,7 +9,7 @@
 
 struct TextInput {
   int fd = -1;
-  bool ended = false;  // the end of the file was reached or a read failed
+  bool ended = false;      // the end of the file was reached or a read failed
   std::size_t next = 0;    // the next unread byte in buffer
   std::size_t filled = 0;  // bytes of buffer that hold file data
   unsigned char buffer[4096];

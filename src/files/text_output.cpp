@@ -56,9 +56,7 @@ bool CreateTextOutput(TextOutput& output, const ShortText& name, Access access) 
   return true;
 }
 
-bool WriteOutputText(TextOutput& output, const ShortText& text) {
-  return Hold(output, text.Data(), text.Length());
-}
+bool WriteOutputText(TextOutput& output, const ShortText& text) { return Hold(output, text.Data(), text.Length()); }
 
 bool WriteOutputLineEnd(TextOutput& output) {
   const char lineEnd[] = {static_cast<char>(kCarriageReturn), static_cast<char>(kLineFeed)};

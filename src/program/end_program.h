@@ -13,8 +13,8 @@ enum class Bell { Sound, Silent };
 namespace exit_code {
 constexpr std::uint8_t kSuccess = 0;
 constexpr std::uint8_t kNoArgument = 1;
-constexpr std::uint8_t kCannotOpen = 2;        // configuration file or mailer log
-constexpr std::uint8_t kFailure = 3;           // configuration, log start, output files, user file
+constexpr std::uint8_t kCannotOpen = 2;  // configuration file or mailer log
+constexpr std::uint8_t kFailure = 3;     // configuration, log start, output files, user file
 constexpr std::uint8_t kLogReadFailed = 4;
 constexpr std::uint8_t kInterrupted = kInterruptedExitCode;  // given by the console, which acts on the interrupt
 }  // namespace exit_code

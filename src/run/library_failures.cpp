@@ -53,9 +53,7 @@ __attribute__((weak)) void __throw_bad_array_new_length() {
 
 __attribute__((weak)) void __throw_logic_error(const char* what) { EndAsUncaught("std::logic_error", what); }
 
-__attribute__((weak)) void __throw_invalid_argument(const char* what) {
-  EndAsUncaught("std::invalid_argument", what);
-}
+__attribute__((weak)) void __throw_invalid_argument(const char* what) { EndAsUncaught("std::invalid_argument", what); }
 
 __attribute__((weak)) void __throw_length_error(const char* what) { EndAsUncaught("std::length_error", what); }
 

@@ -30,7 +30,7 @@ void KeepStandardDescriptorsOpen() {
 }  // namespace
 
 void SecureProcess() {
-  const struct rlimit none {0, 0};
+  const struct rlimit none { 0, 0 };
   setrlimit(RLIMIT_CORE, &none);
   KeepStandardDescriptorsOpen();
 }

@@ -12,7 +12,7 @@ class ShortText {
 
   constexpr ShortText() = default;
   // Cut to the first 255 bytes.
-  ShortText(const char* text);  // NOLINT(google-explicit-constructor): literals read naturally
+  ShortText(const char* text);        // NOLINT(google-explicit-constructor): literals read naturally
   ShortText(std::string_view bytes);  // NOLINT(google-explicit-constructor)
   ShortText(const void* bytes, std::size_t count);
 

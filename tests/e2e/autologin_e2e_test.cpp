@@ -23,23 +23,39 @@ struct Bbs {
   std::string extraLines;  // further configuration lines, CR LF ended
   bool userFile = true;
 
-  Bbs& WithLogNumber(const std::string& text) { logNumber = text; return *this; }
-  Bbs& WithLoadCommand(const std::string& text) { loadCommand = text; return *this; }
-  Bbs& WithBatch(const std::string& path) { batch = path; return *this; }
-  Bbs& WithLines(const std::string& lines) { extraLines = lines; return *this; }
-  Bbs& WithoutUserFile() { userFile = false; return *this; }
+  Bbs& WithLogNumber(const std::string& text) {
+    logNumber = text;
+    return *this;
+  }
+  Bbs& WithLoadCommand(const std::string& text) {
+    loadCommand = text;
+    return *this;
+  }
+  Bbs& WithBatch(const std::string& path) {
+    batch = path;
+    return *this;
+  }
+  Bbs& WithLines(const std::string& lines) {
+    extraLines = lines;
+    return *this;
+  }
+  Bbs& WithoutUserFile() {
+    userFile = false;
+    return *this;
+  }
 };
 
 // Writes the configuration, the mailer log and (unless left out) a user file
 // whose second record is Sam Q Sample at (604)555-1234.
 void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
-  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING NMBR =\r\nLOADMAX " + bbs.loadCommand + "\r\nBATCH " + bbs.batch + "\r\n" +
-                             bbs.extraLines);
+  dir.Write("tolva.cfg",
+            "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+            "MODEMSTRING NMBR =\r\nLOADMAX " +
+                bbs.loadCommand + "\r\nBATCH " + bbs.batch + "\r\n" + bbs.extraLines);
   dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = " + bbs.logNumber + "\r\n12:00:09 CONNECT 2400\r\n");
   if (bbs.userFile) {
     dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
-                          e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+                              e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   }
 }
 

@@ -25,8 +25,8 @@ const std::string kWorkedExample =
     "12:00:00 Waiting for call\r\n12:00:05 RING\r\n12:00:06 nmbr = 5551234\r\n12:00:09 CONNECT 2400\r\n";
 
 // A configuration in the BBS's own style: lower-case values, CR LF lines.
-std::string Config(const std::string& log, const std::string& output, const std::string& modemString = "NMBR =",
-                   bool disableAutologin = true) {
+std::string Config(const std::string& log, const std::string& output,
+                   const std::string& modemString = "NMBR =", bool disableAutologin = true) {
   std::string config = "LOGFILE " + log + "\r\nOUTPUT " + output + "\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n" +
                        "MODEMSTRING " + modemString + "\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\n";
   if (disableAutologin) config += "DISABLE_AUTOLOGIN YES\r\n";
@@ -91,9 +91,7 @@ TEST(CallerIdRun, ALogOfMoreThanFourGibibytesShowsItsTrueSize) {
   dir.Write("tolva.cfg", Config("mailer.log", "callerid.txt"));
   const std::string tail = "\r\n12:00:05 RING\r\n12:00:06 NMBR = 2125551234\r\n12:00:09 CONNECT 2400\r\n";
   const std::uintmax_t size = (std::uintmax_t{5} << 30) + 7;
-  {
-    std::ofstream log(dir.File("mailer.log"), std::ios::binary);
-  }
+  { std::ofstream log(dir.File("mailer.log"), std::ios::binary); }
   std::filesystem::resize_file(dir.File("mailer.log"), size - tail.size());
   std::ofstream(dir.File("mailer.log"), std::ios::binary | std::ios::app) << tail;
   ASSERT_EQ(std::filesystem::file_size(dir.File("mailer.log")), size);

@@ -153,7 +153,7 @@ TEST(CommandLine, AConfigurationFileNamedLikeAnOptionIsReachedWithItsPath) {
 // What the settings query gives for one configuration.
 struct SettingsCase {
   const char* what;
-  std::string config;  // the bytes of tolva.cfg; "" for no file at all
+  std::string config;                  // the bytes of tolva.cfg; "" for no file at all
   std::vector<std::string> arguments;  // after the program's path
   int exitCode;
   std::string out, err;
@@ -187,15 +187,16 @@ std::vector<SettingsCase> SettingsCases() {
        "ALLOWPASSWORD=NO\n",
        ""},
       {"a marker with inner and trailing spaces, the flags set, extra arguments ignored",
-       "LOGFILE mailer.log\r\n" + kRequired + "MODEMSTRING  nmbr =  \r\nALLOWPASSWORD yes\r\n"
+       "LOGFILE mailer.log\r\n" + kRequired +
+           "MODEMSTRING  nmbr =  \r\nALLOWPASSWORD yes\r\n"
            "; DISABLE_AUTOLOGIN NO\r\n  x DISABLE_AUTOLOGIN yes\r\n",
-       {"--settings", kConfigFile, "extra", "--help"}, 0,
+       {"--settings", kConfigFile, "extra", "--help"},
+       0,
        "LOGFILE=MAILER.LOG\nOUTPUT=CALLER.TXT\nLOADMAX=MAX -W -P1\nMODEMSTRING=NMBR =  \nAREACODE=604\n"
        "USERBBS=USER.BBS\nBATCH=Login.bat\nDISABLE_AUTOLOGIN=YES\nALLOWPASSWORD=YES\n",
        ""},
       {"bytes 128-255 and control bytes other than LF and NUL come out raw",
-       "LOGFILE mailer.log\r\n" + kRequired + "LOADMAX max\xe9\xff -w\t\x1b[2J\r\nMODEMSTRING \x80\xa0=\r\n",
-       kQuery, 0,
+       "LOGFILE mailer.log\r\n" + kRequired + "LOADMAX max\xe9\xff -w\t\x1b[2J\r\nMODEMSTRING \x80\xa0=\r\n", kQuery, 0,
        "LOGFILE=MAILER.LOG\nOUTPUT=CALLER.TXT\nLOADMAX=MAX\xe9\xff -W\t\x1b[2J\nMODEMSTRING=\x80\xa0=\nAREACODE=604\n"
        "USERBBS=USER.BBS\nBATCH=Login.bat\nDISABLE_AUTOLOGIN=NO\nALLOWPASSWORD=NO\n",
        ""},
@@ -207,7 +208,11 @@ std::vector<SettingsCase> SettingsCases() {
        "tolva: No AllowPassword keyword in config file!\n"},
       {"a missing file", "", kQuery, 2, "", "tolva: Cannot open tolva.cfg from command line!\n"},
       {"a directory", "", {"--settings", "Logs"}, 2, "", "tolva: Cannot open Logs from command line!\n"},
-      {"no configuration named", "LOGFILE mailer.log\r\n" + kRequired, {"--settings"}, 1, "",
+      {"no configuration named",
+       "LOGFILE mailer.log\r\n" + kRequired,
+       {"--settings"},
+       1,
+       "",
        "tolva: No config file path/name entered on command line!\n"},
       {"an LF inside a value", "LOGFILE mailer.log\r\n" + kRequired + "MODEMSTRING NMBR\n=\r\n", kQuery, 3, "",
        "tolva: the MODEMSTRING value holds a line feed\n"},

@@ -70,8 +70,9 @@ TEST(ConfigRun, InterruptKeyWhileTheOpenWaitsFollowsTheMessage) {
   options.steps = {
       e2e::WaitFor(kBannerDone),
       e2e::SendSignal(SIGINT),
-      e2e::WriteTo(fifo, "OUTPUT caller.txt\r\nLOADMAX max -w\r\nBATCH login.sh\r\n"
-                         "MODEMSTRING NMBR = \r\nAREACODE 604\r\nUSERBBS user.bbs\r\n"),
+      e2e::WriteTo(fifo,
+                   "OUTPUT caller.txt\r\nLOADMAX max -w\r\nBATCH login.sh\r\n"
+                   "MODEMSTRING NMBR = \r\nAREACODE 604\r\nUSERBBS user.bbs\r\n"),
   };
   const e2e::RunResult result = e2e::RunInPty(options);
 

@@ -32,8 +32,7 @@ TEST(DemoBbs, ShowsTheCallerAndWritesBothFiles) {
   EXPECT_EQ(result.RowText(numberRow), "The caller's phone number is: 555-1234");
   for (int column = 30; column < 38; ++column) EXPECT_EQ(result.At(numberRow, column).fg, 14) << column;
   const std::string lines[] = {
-      "Name: Sam Q Sample", "Location: Burnaby, BC", "Alias: Sammy", "Phone: 5551234",
-      "Password: <not displayed>",
+      "Name: Sam Q Sample", "Location: Burnaby, BC", "Alias: Sammy", "Phone: 5551234", "Password: <not displayed>",
   };
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(result.RowText(numberRow + 1 + i), lines[i]);

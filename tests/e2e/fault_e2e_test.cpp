@@ -42,12 +42,13 @@ const std::string kEveryFile = "file=tolva.cfg|mailer.log|callerid.txt|user.bbs|
 // A BBS whose caller is Sam Q Sample, with the caller-number file and the
 // batch file of an earlier run in place (the batch file readable by all).
 void MakeBbs(const e2e::TempDir& dir, bool allowPassword, const std::string& configExtra = "") {
-  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\n" +
-                             std::string(allowPassword ? "ALLOWPASSWORD YES\r\n" : "") + configExtra);
+  dir.Write("tolva.cfg",
+            "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+            "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\n" +
+                std::string(allowPassword ? "ALLOWPASSWORD YES\r\n" : "") + configExtra);
   dir.Write("mailer.log", kLog);
   dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
-                        e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+                            e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   dir.Write("callerid.txt", kEarlierNumber);
   dir.Write("login.bat", kEarlierLine);
   EXPECT_EQ(chmod(dir.File("login.bat").c_str(), 0644), 0);
@@ -84,21 +85,24 @@ const FaultCase kFaultCases[] = {
     // when the log is read one byte at a time from its end.
     {"EIO at a log offset", "pread:file=mailer.log:offset=" + std::to_string(kLogSize - 10) + ":EIO", false, 4,
      CantSeek(kLogSize - 11), 0, kEarlierNumber, kEarlierLine},
-    {"EIO at the first byte read", "pread:file=mailer.log:offset=" + std::to_string(kLogSize - 2) + ":EIO", false,
-     4, CantSeek(kLogSize - 3), 0, kEarlierNumber, kEarlierLine},
+    {"EIO at the first byte read", "pread:file=mailer.log:offset=" + std::to_string(kLogSize - 2) + ":EIO", false, 4,
+     CantSeek(kLogSize - 3), 0, kEarlierNumber, kEarlierLine},
     // Cut to 20 bytes after the first byte was read: the next byte down is gone.
     {"log cut short during the scan", "pread:file=mailer.log:nth=2:cut=20", false, 4, CantSeek(kLogSize - 4), 0,
      kEarlierNumber, kEarlierLine, 0644, kLog.substr(0, 20)},
     {"short reads", "read:short;pread:short", true, 0, kLastRowOfAMatch, 0, kNumber, kPasswordLine, 0600},
     {"EINTR on every read", "read:every=2:EINTR;pread:every=2:EINTR", false, 0, kLastRowOfAMatch, 0, kNumber, kLine},
-    {"EINTR on every open, write and close", "open:" + kEveryFile + ":every=2:EINTR;write:" + kEveryFile +
-     ":every=2:EINTR;close:" + kEveryFile + ":every=2:EINTR", false, 0, kLastRowOfAMatch, 0, kNumber, kLine},
-    {"EINTR on every open, write and close, passwords allowed", "open:" + kEveryFile + ":every=2:EINTR;write:" +
-     kEveryFile + ":every=2:EINTR;close:" + kEveryFile + ":every=2:EINTR", true, 0, kLastRowOfAMatch, 0, kNumber,
-     kPasswordLine, 0600},
+    {"EINTR on every open, write and close",
+     "open:" + kEveryFile + ":every=2:EINTR;write:" + kEveryFile + ":every=2:EINTR;close:" + kEveryFile +
+         ":every=2:EINTR",
+     false, 0, kLastRowOfAMatch, 0, kNumber, kLine},
+    {"EINTR on every open, write and close, passwords allowed",
+     "open:" + kEveryFile + ":every=2:EINTR;write:" + kEveryFile + ":every=2:EINTR;close:" + kEveryFile +
+         ":every=2:EINTR",
+     true, 0, kLastRowOfAMatch, 0, kNumber, kPasswordLine, 0600},
     // A failing read of the user file ends the search without a match.
-    {"EIO in the user file", "pread:file=user.bbs:EIO", false, 0, "The caller's phone number is: 555-1234", 0,
-     kNumber, "BBSRUN -j -W -P1\r\n"},
+    {"EIO in the user file", "pread:file=user.bbs:EIO", false, 0, "The caller's phone number is: 555-1234", 0, kNumber,
+     "BBSRUN -j -W -P1\r\n"},
 
     // Writing the caller-number file: no part of a number is left behind.
     {"ENOSPC on write of OUTPUT", "write:file=callerid.txt:ENOSPC", false, 3,
@@ -121,8 +125,8 @@ const FaultCase kFaultCases[] = {
      ""},
     {"EIO on write of BATCH, passwords allowed", "write:file=login.bat:EIO", true, 3, "Could not write to BATCH file!",
      1, kNumber, "", 0600},
-    {"a write of BATCH that makes no progress", "write:file=login.bat:zero", false, 3,
-     "Could not write to BATCH file!", 1, kNumber, ""},
+    {"a write of BATCH that makes no progress", "write:file=login.bat:zero", false, 3, "Could not write to BATCH file!",
+     1, kNumber, ""},
     {"EIO on close of BATCH", "close:file=login.bat:EIO", false, 3, "Could not write to BATCH file!", 1, kNumber,
      kLine},
     {"ENOSPC on close of BATCH, passwords allowed", "close:file=login.bat:ENOSPC", true, 3,
@@ -175,7 +179,8 @@ TEST_P(Fault, EndsTheRunAsTheCaseSaysAndLeavesEveryFileAsItSays) {
 
 INSTANTIATE_TEST_SUITE_P(FileCalls, Fault, ::testing::ValuesIn(kFaultCases), [](const auto& param) {
   std::string name;
-  for (const char byte : std::string(param.param.title)) name += std::isalnum(static_cast<unsigned char>(byte)) ? byte : '_';
+  for (const char byte : std::string(param.param.title))
+    name += std::isalnum(static_cast<unsigned char>(byte)) ? byte : '_';
   return name;
 });
 
@@ -224,8 +229,8 @@ TEST(OwnerOnlyBatch, AnotherOwnersBatchFileIsLeftAsItWas) {
   EXPECT_EQ(status.st_mode & 07777, 0666u);
   EXPECT_EQ(status.st_uid, 0u);
   EXPECT_EQ(dir.Read("CALLERID.TXT"), kNumber);
-  EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"CALLERID.TXT", "login.bat", "mailer.log", "tolva.cfg",
-                                                        "user.bbs"}));
+  EXPECT_EQ(Entries(dir.Path()),
+            (std::set<std::string>{"CALLERID.TXT", "login.bat", "mailer.log", "tolva.cfg", "user.bbs"}));
 }
 
 // The system would take a name as cut at its NUL byte: such a name names no

@@ -24,8 +24,9 @@ namespace {
 const std::string kEarlierLine = "an earlier line\r\n";
 
 void MakeBbs(const e2e::TempDir& dir) {
-  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\nALLOWPASSWORD YES\r\n");
+  dir.Write("tolva.cfg",
+            "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+            "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH login.bat\r\nALLOWPASSWORD YES\r\n");
   dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n");
   dir.Write("user.bbs", e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   dir.Write("callerid.txt", "555-1234\r\n");
@@ -90,8 +91,8 @@ TEST(FreshFileSignal, AnEndingSignalLeavesNoHalfMadeFile) {
     EXPECT_EQ(result.stepsCompleted, 2) << result.Dump();
     EXPECT_NE(e2e::ReadFileBytes(report), "") << "the run was not held";
     EXPECT_EQ(result.exitCode, 255) << result.Dump();
-    EXPECT_EQ(e2e::Entries(dir.Path()), (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg",
-                                                          "user.bbs"}));
+    EXPECT_EQ(e2e::Entries(dir.Path()),
+              (std::set<std::string>{"callerid.txt", "login.bat", "mailer.log", "tolva.cfg", "user.bbs"}));
     EXPECT_EQ(dir.Read("login.bat"), c.batchAfter);
     struct stat status {};
     EXPECT_EQ(stat(dir.File("login.bat").c_str(), &status), 0);

@@ -94,8 +94,7 @@ TEST(PtyHarness, MapsEveryAnsiColourToItsPcNumber) {
     ASSERT_EQ(r.RowText(0), "########") << r.Dump();
     for (int i = 0; i < 8; ++i) {
       const e2e::Cell& cell = r.At(0, i);
-      EXPECT_EQ(range.background ? cell.bg : cell.fg, range.pc[static_cast<size_t>(i)])
-          << "column " << i;
+      EXPECT_EQ(range.background ? cell.bg : cell.fg, range.pc[static_cast<size_t>(i)]) << "column " << i;
       EXPECT_EQ(range.background ? cell.fg : cell.bg, -1) << "column " << i;
     }
   }
@@ -129,8 +128,7 @@ TEST(PtyHarness, ChildSeesWindowSizeDirectoryAndEnvironment) {
   e2e::TempDir dir;
   // A COLUMNS inherited from the test's own shell must not reach the program.
   setenv("COLUMNS", "132", 1);
-  RunOptions options =
-      Shell("stty size; pwd -P; printf '%s|%s' \"${COLUMNS-unset}\" \"${TOLVA_E2E_SET-unset}\"");
+  RunOptions options = Shell("stty size; pwd -P; printf '%s|%s' \"${COLUMNS-unset}\" \"${TOLVA_E2E_SET-unset}\"");
   options.columns = 60;
   options.rows = 20;
   options.cwd = dir.Path();
@@ -156,9 +154,10 @@ TEST(PtyHarness, CapturesTerminalModesBeforeAndAfter) {
 TEST(PtyHarness, TypeAheadReachesTheProgramVerbatimAndUnechoed) {
   // ^C, CR and DEL would be a signal, a newline and an erase if the line
   // discipline saw them as typed keys.
-  RunOptions options =
-      Shell("stty -icanon min 0 time 5; dd bs=1 count=5 2>/dev/null | od -An -tx1");
-  options.typeAhead = "a\x03\r\x7f" "b";
+  RunOptions options = Shell("stty -icanon min 0 time 5; dd bs=1 count=5 2>/dev/null | od -An -tx1");
+  options.typeAhead =
+      "a\x03\r\x7f"
+      "b";
   RunResult r = e2e::RunInPty(options);
   EXPECT_EQ(r.exitCode, 0) << r.Dump();
   EXPECT_EQ(r.ScreenText(), " 61 03 0d 7f 62") << r.Dump();
@@ -176,8 +175,7 @@ TEST(PtyHarness, TypesKeysOnceTextAppears) {
 }
 
 TEST(PtyHarness, SendsSignalOnceTextAppears) {
-  RunOptions options = Shell(
-      "trap 'printf caught; exit 3' INT; printf ready; while :; do sleep 0.02; done");
+  RunOptions options = Shell("trap 'printf caught; exit 3' INT; printf ready; while :; do sleep 0.02; done");
   options.steps = {e2e::WaitFor("ready"), e2e::SendSignal(SIGINT)};
   RunResult r = e2e::RunInPty(options);
   EXPECT_FALSE(r.timedOut) << r.Dump();
@@ -305,9 +303,9 @@ TEST(PtyHarness, RunsWithoutAControllingTerminal) {
 }
 
 TEST(PtyHarness, ClosesTheChosenStandardDescriptors) {
-  RunOptions options =
-      Shell("for fd in 0 1 2; do if [ -e /proc/$$/fd/$fd ]; then printf 'open ' >&2; "
-            "else printf 'closed ' >&2; fi; done");
+  RunOptions options = Shell(
+      "for fd in 0 1 2; do if [ -e /proc/$$/fd/$fd ]; then printf 'open ' >&2; "
+      "else printf 'closed ' >&2; fi; done");
   options.closedFds = {0, 1};
   EXPECT_EQ(FirstRowOf(options), "closed closed open");
 }

@@ -51,14 +51,14 @@ TEST(Banner, DrawsTheBoxInItsColoursThenFailsBelowIt) {
   EXPECT_EQ(result.cursorCol, 0);
 
   const Span spans[] = {
-      {0, 0, 72, 7, 1},    // top border, light grey on blue
-      {1, 0, 1, 7, 1},     // bar and space before the name
-      {1, 2, 6, 11, 1},    // only the five letters are light cyan
-      {1, 7, 72, 7, 1},    // the rest of the line
-      {4, 0, 72, 7, 1},    // a line padded with spaces
-      {5, 0, 72, 7, 1},    // bottom border
-      {7, 0, 29, 15, 0},   // the version line, white on black
-      {9, 0, 48, 7, 0},    // the failure message, light grey on black
+      {0, 0, 72, 7, 1},   // top border, light grey on blue
+      {1, 0, 1, 7, 1},    // bar and space before the name
+      {1, 2, 6, 11, 1},   // only the five letters are light cyan
+      {1, 7, 72, 7, 1},   // the rest of the line
+      {4, 0, 72, 7, 1},   // a line padded with spaces
+      {5, 0, 72, 7, 1},   // bottom border
+      {7, 0, 29, 15, 0},  // the version line, white on black
+      {9, 0, 48, 7, 0},   // the failure message, light grey on black
   };
   for (const Span& span : spans) {
     for (int column = span.first; column <= span.last; ++column) {
@@ -124,8 +124,7 @@ TEST(Terminal, WithoutATerminalTheTextGoesToStandardOutputPlain) {
   EXPECT_EQ(result.raw, "");
   const std::string& text = result.stdoutText;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
-  EXPECT_TRUE(text.ends_with("Version: 1.03\r\n\r\n\aNo config file path/name entered on command line!\r\n"))
-      << text;
+  EXPECT_TRUE(text.ends_with("Version: 1.03\r\n\r\n\aNo config file path/name entered on command line!\r\n")) << text;
   EXPECT_EQ(text.substr(0, kTopBorder.size()), kTopBorder);
 }
 

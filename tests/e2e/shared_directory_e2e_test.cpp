@@ -34,12 +34,13 @@ const std::string kPlainLine = "BBSRUN -jSam;Q;Sample -W -P1\r\n";
 // holding this caller's number (so a refused run changes no file at all), a
 // directory "shared" of the given mode and a directory "private" (0755).
 void MakeBbs(const e2e::TempDir& dir, const std::string& batch, bool allowPassword, mode_t sharedMode) {
-  dir.Write("tolva.cfg", "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH " + batch + "\r\nALLOWPASSWORD " +
-                             (allowPassword ? "YES" : "NO") + "\r\n");
+  dir.Write("tolva.cfg",
+            "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+            "MODEMSTRING NMBR =\r\nLOADMAX bbsrun -w -p1\r\nBATCH " +
+                batch + "\r\nALLOWPASSWORD " + (allowPassword ? "YES" : "NO") + "\r\n");
   dir.Write("mailer.log", "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n");
   dir.Write("user.bbs", e2e::UserRecord("Olga Other", "250 555 0142", "") +
-                        e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
+                            e2e::UserRecord("Sam Q Sample", "(604)555-1234", "!secret"));
   dir.Write("callerid.txt", "555-1234\r\n");
   for (const char* name : {"shared", "private"}) ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0) << name;
   ASSERT_EQ(chmod(dir.File("shared").c_str(), sharedMode), 0);
@@ -110,7 +111,9 @@ const Case kCases[] = {
     {"a directory link planted in a shared directory on the way", "shared/sub/login.bat", 01777, true, "",
      Made("private/login.bat", {{"shared/sub", "../private"}})},
     {"an absolute link leading into a shared directory", "login.bat", 01777, true, "",
-     [](auto& d) { Made("shared/login.bat", {{"login.bat", d.File("shared/login.bat")}})(d); }},
+     [](auto& d) {
+       Made("shared/login.bat", {{"login.bat", d.File("shared/login.bat")}})(d);
+     }},
 
     // Accepted.
     {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat", Made("shared/login.bat")},
@@ -118,10 +121,10 @@ const Case kCases[] = {
      Made("private/login.bat", {{"login.bat", "private/login.bat"}})},
     {"a directory link on the way into a private directory", "sub/login.bat", 01777, true, "private/login.bat",
      Made("private/login.bat", {{"sub", "private"}})},
-    {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false,
-     "shared/login.bat", Made("shared/login.bat")},
-    {"passwords not allowed, a plain directory writable by all", "shared/login.bat", 0777, false,
-     "shared/LOGIN.BAT", Made("")},
+    {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false, "shared/login.bat",
+     Made("shared/login.bat")},
+    {"passwords not allowed, a plain directory writable by all", "shared/login.bat", 0777, false, "shared/LOGIN.BAT",
+     Made("")},
     {"passwords not allowed, a link planted in a shared directory", "shared/login.bat", 01777, false,
      "private/login.bat", Made("private/login.bat", {{"shared/login.bat", "../private/login.bat"}})},
 };

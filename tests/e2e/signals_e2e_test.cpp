@@ -176,16 +176,16 @@ struct SignalCase {
 };
 
 const SignalCase kSignals[] = {
-    {"INT", SIGINT, Effect::InterruptKey},  {"TERM", SIGTERM, Effect::EndsTheRun},
-    {"HUP", SIGHUP, Effect::EndsTheRun},    {"QUIT", SIGQUIT, Effect::EndsTheRun},
-    {"USR1", SIGUSR1, Effect::EndsTheRun},  {"USR2", SIGUSR2, Effect::EndsTheRun},
-    {"ALRM", SIGALRM, Effect::EndsTheRun},  {"VTALRM", SIGVTALRM, Effect::EndsTheRun},
-    {"PROF", SIGPROF, Effect::EndsTheRun},  {"IO", SIGIO, Effect::EndsTheRun},
-    {"PWR", SIGPWR, Effect::EndsTheRun},    {"XCPU", SIGXCPU, Effect::EndsTheRun},
-    {"RTMIN", 0, Effect::EndsTheRun},       {"PIPE", SIGPIPE, Effect::Ignored},
-    {"XFSZ", SIGXFSZ, Effect::Ignored},     {"ABRT", SIGABRT, Effect::Fault},
-    {"SEGV", SIGSEGV, Effect::Fault},       {"BUS", SIGBUS, Effect::Fault},
-    {"TSTP", SIGTSTP, Effect::Stops},       {"TTIN", SIGTTIN, Effect::Stops},
+    {"INT", SIGINT, Effect::InterruptKey}, {"TERM", SIGTERM, Effect::EndsTheRun},
+    {"HUP", SIGHUP, Effect::EndsTheRun},   {"QUIT", SIGQUIT, Effect::EndsTheRun},
+    {"USR1", SIGUSR1, Effect::EndsTheRun}, {"USR2", SIGUSR2, Effect::EndsTheRun},
+    {"ALRM", SIGALRM, Effect::EndsTheRun}, {"VTALRM", SIGVTALRM, Effect::EndsTheRun},
+    {"PROF", SIGPROF, Effect::EndsTheRun}, {"IO", SIGIO, Effect::EndsTheRun},
+    {"PWR", SIGPWR, Effect::EndsTheRun},   {"XCPU", SIGXCPU, Effect::EndsTheRun},
+    {"RTMIN", 0, Effect::EndsTheRun},      {"PIPE", SIGPIPE, Effect::Ignored},
+    {"XFSZ", SIGXFSZ, Effect::Ignored},    {"ABRT", SIGABRT, Effect::Fault},
+    {"SEGV", SIGSEGV, Effect::Fault},      {"BUS", SIGBUS, Effect::Fault},
+    {"TSTP", SIGTSTP, Effect::Stops},      {"TTIN", SIGTTIN, Effect::Stops},
     {"TTOU", SIGTTOU, Effect::Stops},
 };
 

@@ -26,7 +26,8 @@ std::string OwnLog(const std::string& lines = "") { return kOwnFirstLine + lines
 
 // The script's lines for a run of Tolva after `says` on a line without a
 // DEVICE name of its own ("tty" as the getty names it).
-std::vector<std::string> RunLines(const std::vector<std::string>& says, const std::string& exit = "0: the run completed") {
+std::vector<std::string> RunLines(const std::vector<std::string>& says,
+                                  const std::string& exit = "0: the run completed") {
   std::vector<std::string> lines = {"==== DATE line ttyS1"};
   for (const std::string& line : says) lines.push_back("bbs-startup: " + line);
   lines.push_back("==== exit " + exit);
@@ -54,18 +55,38 @@ TEST(StartupCallerId, TheNumberFromTheGetty) {
       {"a withheld number", "P", OwnLog("NMBR = P\r\n"), "unavailable.\r\n", kOwnSwitches},
       {"none", "none", OwnLog(), "\r\n", kOwnSwitches, {"no number from the getty (CALLER_ID is none)"}},
       {"empty", "", OwnLog(), "\r\n", kOwnSwitches, {"no number from the getty (CALLER_ID is empty or unset)"}},
-      {"unset", std::nullopt, OwnLog(), "\r\n", kOwnSwitches, {"no number from the getty (CALLER_ID is empty or unset)"}},
+      {"unset",
+       std::nullopt,
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
+       {"no number from the getty (CALLER_ID is empty or unset)"}},
       // A line end and a second marker line stay inside the one number.
       {"CR LF and a second marker line", "123\r\nNMBR = 5551234", OwnLog("NMBR = 123NMBR5551234\r\n"),
        "123NMBR5551234\r\n", kOwnSwitches},
       {"300 bytes", std::string(300, '9'), OwnLog("NMBR = " + forty + "\r\n"), forty + "\r\n", kOwnSwitches},
-      {"no letter or digit", "\r\n-- ()", OwnLog(), "\r\n", kOwnSwitches,
+      {"no letter or digit",
+       "\r\n-- ()",
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
        {"CALLER_ID holds no letter or digit; no number for this call"}},
       // The one character after the marker that Tolva skips is the space.
-      {"a MODEMSTRING that ends with a space", "5551234", OwnLog("NMBR =  5551234\r\n"), "555-1234\r\n", kSam, {},
+      {"a MODEMSTRING that ends with a space",
+       "5551234",
+       OwnLog("NMBR =  5551234\r\n"),
+       "555-1234\r\n",
+       kSam,
+       {},
        "NMBR = "},
-      {"a MAILER_LOG besides", "5551234", OwnLog("NMBR = 5551234\r\n"), "555-1234\r\n", kSam,
-       {"MAILER_LOG is not used: CALLER_ID_SOURCE is getty"}, "NMBR =", "syslog"},
+      {"a MAILER_LOG besides",
+       "5551234",
+       OwnLog("NMBR = 5551234\r\n"),
+       "555-1234\r\n",
+       kSam,
+       {"MAILER_LOG is not used: CALLER_ID_SOURCE is getty"},
+       "NMBR =",
+       "syslog"},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
@@ -101,28 +122,35 @@ TEST(StartupCallerId, AFileNotTheScriptsOwnIsNotReplaced) {
   };
   const std::string realLog = CrLog("2505550142");
   const Case cases[] = {
-      {"the mailer's own log", "mailer.log", {{"mailer.log", realLog}},
+      {"the mailer's own log",
+       "mailer.log",
+       {{"mailer.log", realLog}},
        "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
        "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
-      {"a mailer's log with CR alone", "mailer.log", {{"mailer.log", "12:00:05 RING\r12:00:06 NMBR = 2505550142\r"}},
+      {"a mailer's log with CR alone",
+       "mailer.log",
+       {{"mailer.log", "12:00:05 RING\r12:00:06 NMBR = 2505550142\r"}},
        "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
        "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
-      {"an empty file", "mailer.log", {{"mailer.log", ""}},
+      {"an empty file",
+       "mailer.log",
+       {{"mailer.log", ""}},
        "LOGFILE mailer.log does not begin with this script's first line, so it is not replaced (it may be the "
        "mailer's own log); give LOGFILE a file of its own, or remove an old copy"},
-      {"a directory", "mailer.log", {{"mailer.log/keep", realLog}},
+      {"a directory",
+       "mailer.log",
+       {{"mailer.log/keep", realLog}},
        "LOGFILE mailer.log is not a regular file, so it is not replaced"},
-      {"a directory that is not there", "gone/mailer.log", {},
-       "cannot write GONE/.bbs-startup-PID beside LOGFILE"},
+      {"a directory that is not there", "gone/mailer.log", {}, "cannot write GONE/.bbs-startup-PID beside LOGFILE"},
   };
   for (const std::string& shell : Shells()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.title);
       e2e::TempDir dir;
       MakeBbs(dir, {.logFile = c.logFile, .logNumber = "", .files = c.files});
-      const Script script{.shell = shell,
-                          .env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1",
-                                  "TOLVA_CONSOLE_LOG=" + kConsoleLog}};
+      const Script script{
+          .shell = shell,
+          .env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1", "TOLVA_CONSOLE_LOG=" + kConsoleLog}};
 
       const e2e::RunResult result = RunScript(dir, script);
 
@@ -148,8 +176,8 @@ TEST(StartupCallerId, AFileNotTheScriptsOwnIsNotReplaced) {
 TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
   struct Call {
     const char* title;
-    std::string added;    // appended to the mailer's log before the call
-    bool rotate = false;  // the log is renamed and a new one begun with `added`
+    std::string added;      // appended to the mailer's log before the call
+    bool rotate = false;    // the log is renamed and a new one begun with `added`
     bool truncate = false;  // the log is emptied first (copytruncate)
     std::string logFileAfter;
     std::string callerFile;
@@ -161,46 +189,83 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
     bool foreignLogFile = false;
   };
   std::string thirtyLines;
-  for (int line = 1; line <= 30; ++line) thirtyLines += "Dec 20 12:01:00 mgetty[77]: line " + std::to_string(line) + "\n";
+  for (int line = 1; line <= 30; ++line)
+    thirtyLines += "Dec 20 12:01:00 mgetty[77]: line " + std::to_string(line) + "\n";
   const std::string noRecord =
       "no record yet of where MAILER_LOG syslog stood; no number for this call, the next calls get the lines the "
       "mailer adds";
   const std::string fromStart = "MAILER_LOG syslog was rotated, replaced or cut short; it is read from its start";
   const Call calls[] = {
-      {"the node's first call", "Dec 20 11:00:00 mgetty[70]: NMBR = 5551234\n", false, false, OwnLog(), "\r\n",
-       kOwnSwitches, {noRecord}},
-      {"a call with a number", "Dec 20 12:00:00 mgetty[77]: RING\nDec 20 12:00:06 mgetty[77]: nmbr = 5551234\n",
-       false, false, OwnLog("Dec 20 12:00:06 mgetty[77]: nmbr = 5551234\r\n"), "555-1234\r\n", kSam},
-      {"a call without one", "Dec 20 12:10:00 mgetty[78]: RING\nDec 20 12:10:01 mgetty[78]: CONNECT\n", false,
-       false, OwnLog(), "\r\n", kOwnSwitches},
+      {"the node's first call",
+       "Dec 20 11:00:00 mgetty[70]: NMBR = 5551234\n",
+       false,
+       false,
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
+       {noRecord}},
+      {"a call with a number", "Dec 20 12:00:00 mgetty[77]: RING\nDec 20 12:00:06 mgetty[77]: nmbr = 5551234\n", false,
+       false, OwnLog("Dec 20 12:00:06 mgetty[77]: nmbr = 5551234\r\n"), "555-1234\r\n", kSam},
+      {"a call without one", "Dec 20 12:10:00 mgetty[78]: RING\nDec 20 12:10:01 mgetty[78]: CONNECT\n", false, false,
+       OwnLog(), "\r\n", kOwnSwitches},
       {"a number and 30 lines after it", "Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n" + thirtyLines, false,
        false, OwnLog("Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga},
-      {"a line the mailer is still writing", "Dec 20 12:30:06 mgetty[80]: NMBR = 555", false, false, OwnLog(),
-       "\r\n", kOwnSwitches},
+      {"a line the mailer is still writing", "Dec 20 12:30:06 mgetty[80]: NMBR = 555", false, false, OwnLog(), "\r\n",
+       kOwnSwitches},
       {"the rest of that line", "1234\n", false, false, OwnLog("Dec 20 12:30:06 mgetty[80]: NMBR = 5551234\r\n"),
        "555-1234\r\n", kSam},
-      {"a rotated log", "Dec 20 12:40:06 mgetty[81]: NMBR = 2505550142\n", true, false,
-       OwnLog("Dec 20 12:40:06 mgetty[81]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga, {fromStart}},
-      {"a log cut short", "NMBR = 5551234\n", false, true, OwnLog("NMBR = 5551234\r\n"), "555-1234\r\n", kSam,
+      {"a rotated log",
+       "Dec 20 12:40:06 mgetty[81]: NMBR = 2505550142\n",
+       true,
+       false,
+       OwnLog("Dec 20 12:40:06 mgetty[81]: NMBR = 2505550142\r\n"),
+       "(250)555-0142\r\n",
+       kOlga,
        {fromStart}},
-      {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r", false,
-       false, OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
+      {"a log cut short",
+       "NMBR = 5551234\n",
+       false,
+       true,
+       OwnLog("NMBR = 5551234\r\n"),
+       "555-1234\r\n",
+       kSam,
+       {fromStart}},
+      {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r", false, false,
+       OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
       {"nothing added", "", false, false, OwnLog(), "\r\n", kOwnSwitches},
-      {"a LOGFILE the script may not replace", "Dec 20 12:55:06 mgetty[81]: NMBR = 5551234\n", false, false,
-       CrLog("2505550142"), "\r\n", kOwnSwitches,
+      {"a LOGFILE the script may not replace",
+       "Dec 20 12:55:06 mgetty[81]: NMBR = 5551234\n",
+       false,
+       false,
+       CrLog("2505550142"),
+       "\r\n",
+       kOwnSwitches,
        {"LOGFILE Mailer.Log does not begin with this script's first line, so it is not replaced (it may be the "
         "mailer's own log); give LOGFILE a file of its own, or remove an old copy",
         "Tolva is not run; the BBS starts without auto-login"},
-       false, true},
+       false,
+       true},
       {"the next call, without a number", "Dec 20 12:58:00 mgetty[82]: RING\n", false, false, OwnLog(), "\r\n",
        kOwnSwitches},
       // The record goes, so that a return to MAILER_LOG does not give every
       // call logged meanwhile.
-      {"a call through the getty", "Dec 20 13:00:06 mgetty[82]: NMBR = 5551234\n", false, false, OwnLog(), "\r\n",
-       kOwnSwitches, {"MAILER_LOG is not used: CALLER_ID_SOURCE is getty", "no number from the getty (CALLER_ID is none)"},
+      {"a call through the getty",
+       "Dec 20 13:00:06 mgetty[82]: NMBR = 5551234\n",
+       false,
+       false,
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
+       {"MAILER_LOG is not used: CALLER_ID_SOURCE is getty", "no number from the getty (CALLER_ID is none)"},
        true},
-      {"back to MAILER_LOG", "Dec 20 13:10:06 mgetty[83]: NMBR = 2505550142\n", false, false, OwnLog(), "\r\n",
-       kOwnSwitches, {noRecord}},
+      {"back to MAILER_LOG",
+       "Dec 20 13:10:06 mgetty[83]: NMBR = 2505550142\n",
+       false,
+       false,
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
+       {noRecord}},
   };
   for (const std::string& shell : Shells()) {
     SCOPED_TRACE(shell);
@@ -208,7 +273,8 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
     // Tolva reads the first in byte order of the names that match LOGFILE,
     // and the script writes that one: an old copy of its own.
     MakeBbs(dir, {.logNumber = "",
-                  .files = {{"mailer.log", CrLog("2505550142")}, {"Mailer.Log", OwnLog("NMBR = 2505550142\r\n")},
+                  .files = {{"mailer.log", CrLog("2505550142")},
+                            {"Mailer.Log", OwnLog("NMBR = 2505550142\r\n")},
                             {"syslog", "Dec 20 10:00:00 mgetty[60]: NMBR = 2505550142\n"}}});
     for (const Call& call : calls) {
       SCOPED_TRACE(call.title);
@@ -252,13 +318,11 @@ TEST(StartupCallerId, OnlyWhatTheMailerAddedSinceThePreviousRun) {
       ASSERT_EQ(stat(dir.File("syslog").c_str(), &st), 0);
       std::string whole = dir.Read("syslog");
       const std::size_t end = whole.find_last_of("\r\n");
-      const std::size_t readTo = call.foreignLogFile || (!call.says.empty() && call.says[0] == noRecord)
-                                     ? whole.size()
-                                 : end == std::string::npos
-                                     ? whole.size()
-                                     : end + 1;
-      EXPECT_EQ(dir.Read("Mailer.Log.position"), std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
-                                                     " " + std::to_string(readTo) + " syslog\n");
+      const std::size_t readTo = call.foreignLogFile || (!call.says.empty() && call.says[0] == noRecord) ? whole.size()
+                                 : end == std::string::npos                                              ? whole.size()
+                                                                                                         : end + 1;
+      EXPECT_EQ(dir.Read("Mailer.Log.position"), std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                                                     std::to_string(readTo) + " syslog\n");
     }
   }
 }

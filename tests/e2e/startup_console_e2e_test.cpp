@@ -44,7 +44,9 @@ class SpareTerminal {
     close(slave_);
   }
   const std::string& Name() const { return name_; }
-  void Type(const std::string& keys) const { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(const std::string& keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
   // Everything written to the terminal so far.
   std::string Output() const {
     std::string output;
@@ -185,9 +187,9 @@ TEST(StartupConsole, TolvaOnTheTerminalTheSysopNames) {
       } else {
         EXPECT_EQ(there, "");
         EXPECT_TRUE(Contains(console, kBannerDone)) << console;
-        EXPECT_EQ(ScriptLines(console), (std::vector<std::string>{"==== DATE line ttyS1",
-                                                                  "bbs-startup: TOLVA_TERMINAL " + name + " " + c.why,
-                                                                  kRunDone}));
+        EXPECT_EQ(ScriptLines(console),
+                  (std::vector<std::string>{"==== DATE line ttyS1", "bbs-startup: TOLVA_TERMINAL " + name + " " + c.why,
+                                            kRunDone}));
       }
       if (c.terminal == Terminal::KeyTyped) {
         EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
@@ -245,10 +247,12 @@ TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
       // The configuration names no LOGFILE, so there is no console log
       // beside it; Tolva's run fails as the configuration's reading did.
       {"a configuration that cannot be read", "LOGFILE \r\n", "",
-       said + "no console log (the configuration could not be read and TOLVA_CONSOLE_LOG is unset); Tolva's console "
-              "text is dropped|\n" +
-           said + "cannot read the configuration: No LOGFILE keyword in the logfile!; the BBS starts without "
-                  "auto-login|\n",
+       said +
+           "no console log (the configuration could not be read and TOLVA_CONSOLE_LOG is unset); Tolva's console "
+           "text is dropped|\n" +
+           said +
+           "cannot read the configuration: No LOGFILE keyword in the logfile!; the BBS starts without "
+           "auto-login|\n",
        kOwnSwitches, ""},
   };
   for (const std::string& shell : Shells()) {
@@ -282,7 +286,6 @@ TEST(StartupConsole, AConsoleLogThatCannotBeWritten) {
     }
   }
 }
-
 
 // The caller's umask reaches Tolva and the BBS while the script's own files
 // are the BBS user's alone; without DEVICE the heading names the terminal on

@@ -72,9 +72,11 @@ inline void WriteProgram(const e2e::TempDir& dir, const std::string& name, const
 }
 
 inline void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
-  dir.Write("tolva.cfg", "LOGFILE " + bbs.logFile + "\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-                         "MODEMSTRING " + bbs.modemString + "\r\nLOADMAX " + bbs.loadCommand + "\r\nBATCH " +
-                             bbs.batch + "\r\n" + bbs.extraLines);
+  dir.Write("tolva.cfg", "LOGFILE " + bbs.logFile +
+                             "\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+                             "MODEMSTRING " +
+                             bbs.modemString + "\r\nLOADMAX " + bbs.loadCommand + "\r\nBATCH " + bbs.batch + "\r\n" +
+                             bbs.extraLines);
   if (!bbs.logNumber.empty()) dir.Write("mailer.log", CrLog(bbs.logNumber));
   if (bbs.userFile) {
     dir.Write("users.txt", kUsers);

@@ -67,16 +67,16 @@ char g_paths[kMostDescriptors][kPathRoom];  // the name each descriptor was open
 const struct {
   const char* name;
   Call call;
-} kCalls[] = {{"open", Call::Open},   {"read", Call::Read},     {"pread", Call::Pread},
-              {"write", Call::Write}, {"close", Call::Close},   {"fchmod", Call::Fchmod},
+} kCalls[] = {{"open", Call::Open},     {"read", Call::Read},     {"pread", Call::Pread},
+              {"write", Call::Write},   {"close", Call::Close},   {"fchmod", Call::Fchmod},
               {"fchown", Call::Fchown}, {"rename", Call::Rename}, {"ftruncate", Call::Ftruncate}};
 
 const struct {
   const char* name;
   int error;
-} kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},
-               {"EINTR", EINTR},   {"EPERM", EPERM},   {"EACCES", EACCES}, {"EXDEV", EXDEV},
-               {"EFBIG", EFBIG},   {"EDQUOT", EDQUOT}, {"EROFS", EROFS}};
+} kErrors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},
+               {"EINTR", EINTR}, {"EPERM", EPERM},   {"EACCES", EACCES}, {"EXDEV", EXDEV},
+               {"EFBIG", EFBIG}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS}};
 
 const char* CallName(Call call) {
   for (const auto& known : kCalls) {
@@ -193,8 +193,8 @@ void Report(Call call, const char* path, const Rule& rule) {
   const char* report = std::getenv("TOLVA_FAULT_REPORT");
   if (report == nullptr) return;
   char line[2 * kPathRoom];
-  const int length = std::snprintf(line, sizeof line, "%s %s %s\n", CallName(call), path == nullptr ? "-" : path,
-                                   rule.actionText);
+  const int length =
+      std::snprintf(line, sizeof line, "%s %s %s\n", CallName(call), path == nullptr ? "-" : path, rule.actionText);
   if (length <= 0) return;
   const long fd = syscall(SYS_openat, AT_FDCWD, report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
@@ -377,22 +377,26 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-  return Transfer(Call::Read, fd, [&](size_t n) { return real(fd, bytes, n); }, count, -1);
+  return Transfer(
+      Call::Read, fd, [&](size_t n) { return real(fd, bytes, n); }, count, -1);
 }
 
 ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  return Transfer(Call::Pread, fd, [&](size_t n) { return real(fd, bytes, n, offset); }, count, offset);
+  return Transfer(
+      Call::Pread, fd, [&](size_t n) { return real(fd, bytes, n, offset); }, count, offset);
 }
 
 ssize_t pread64(int fd, void* bytes, size_t count, off64_t offset) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-  return Transfer(Call::Pread, fd, [&](size_t n) { return real(fd, bytes, n, offset); }, count, offset);
+  return Transfer(
+      Call::Pread, fd, [&](size_t n) { return real(fd, bytes, n, offset); }, count, offset);
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  return Transfer(Call::Write, fd, [&](size_t n) { return real(fd, bytes, n); }, count, -1);
+  return Transfer(
+      Call::Write, fd, [&](size_t n) { return real(fd, bytes, n); }, count, -1);
 }
 
 int close(int fd) {

@@ -50,12 +50,12 @@ constexpr auto kStepTimeout = std::chrono::seconds(60);
 // must leave behind.
 struct Call {
   std::string name;
-  int rings = 2;               // mgetty's `rings`
-  std::string callerIdLines;   // what the modem reports between the first and second RING
-  std::string typed;           // the caller's answer to the login prompt
-  std::string callerFile;      // the caller-number file after the call
-  std::string bbsText;         // what the caller receives from the BBS
-  std::string console;         // what the run's text in the console log holds
+  int rings = 2;              // mgetty's `rings`
+  std::string callerIdLines;  // what the modem reports between the first and second RING
+  std::string typed;          // the caller's answer to the login prompt
+  std::string callerFile;     // the caller-number file after the call
+  std::string bbsText;        // what the caller receives from the BBS
+  std::string console;        // what the run's text in the console log holds
 };
 
 const std::string kNoLogin = "BBS: -w\r\nBBS: -p1\r\n" + kBbsEnd;
@@ -164,12 +164,17 @@ bool MakeLine(const std::string& dir, const std::string& bin, const Call& call, 
   e2e::WriteFileBytes(dir + "/etc-mgetty/mgetty.config",
                       "port ttyV0\n"
                       "  data-only yes\n"
-                      "  init-chat \"\" ATZ OK ATS0=0 OK " + kCallerIdCommand + " OK\n"
-                      "  rings " + std::to_string(call.rings) + "\n"
-                      "  login-conf-file /etc/mgetty/login.config.ttyV0\n"
-                      "  toggle-dtr no\n"
-                      "  issue-file /etc/mgetty/issue\n"
-                      "  login-prompt " + kLoginPrompt.substr(0, kLoginPrompt.size() - 1) + "\\040\n");
+                      "  init-chat \"\" ATZ OK ATS0=0 OK " +
+                          kCallerIdCommand +
+                          " OK\n"
+                          "  rings " +
+                          std::to_string(call.rings) +
+                          "\n"
+                          "  login-conf-file /etc/mgetty/login.config.ttyV0\n"
+                          "  toggle-dtr no\n"
+                          "  issue-file /etc/mgetty/issue\n"
+                          "  login-prompt " +
+                          kLoginPrompt.substr(0, kLoginPrompt.size() - 1) + "\\040\n");
   e2e::WriteFileBytes(dir + "/etc-mgetty/issue", kIssue + "\n");
   // mgetty reads a login.config only when it is root's, mode 0600.
   const std::string loginConfig = dir + "/etc-mgetty/login.config.ttyV0";
@@ -181,13 +186,20 @@ bool MakeLine(const std::string& dir, const std::string& bin, const Call& call, 
   const std::string& node = files->node;
   if (!WriteExecutable(node + "/bbs-node",
                        "#!/bin/sh\n"
-                       "cd '" + node + "' || exit 1\n"
-                       "CALLER_ID_SOURCE=getty\n"
-                       "TOLVA='" + bin + "/tolva'\n"
-                       "TOLVA_CONFIG=tolva.cfg\n"
-                       "BBS='" + bin + "/max -w -p1'\n"
-                       "export CALLER_ID_SOURCE TOLVA TOLVA_CONFIG BBS\n"
-                       "exec '" + bin + "/bbs-startup'\n")) {
+                       "cd '" +
+                           node +
+                           "' || exit 1\n"
+                           "CALLER_ID_SOURCE=getty\n"
+                           "TOLVA='" +
+                           bin +
+                           "/tolva'\n"
+                           "TOLVA_CONFIG=tolva.cfg\n"
+                           "BBS='" +
+                           bin +
+                           "/max -w -p1'\n"
+                           "export CALLER_ID_SOURCE TOLVA TOLVA_CONFIG BBS\n"
+                           "exec '" +
+                           bin + "/bbs-startup'\n")) {
     return false;
   }
   e2e::WriteFileBytes(node + "/tolva.cfg", kTolvaConfig);
@@ -258,8 +270,8 @@ struct Modem {
 };
 
 struct CallResult {
-  std::string error;     // the step that failed; "" when the call went through
-  int status = -1;       // the line's last program's exit status
+  std::string error;       // the step that failed; "" when the call went through
+  int status = -1;         // the line's last program's exit status
   std::string callerSide;  // every byte sent to the caller after CONNECT
 };
 
@@ -289,8 +301,8 @@ CallResult PlaceCall(const Call& call, const LineFiles& files, const std::string
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const std::string setupErrors = files.dir + "/setup.err";
   posix_spawn_file_actions_addopen(&actions, 2, setupErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words = {"unshare", "--mount", "--propagation", "private", "/bin/sh",
-                                    namespaceScript, files.dir, slaveName};
+  std::vector<std::string> words = {"unshare", "--mount",       "--propagation", "private",
+                                    "/bin/sh", namespaceScript, files.dir,       slaveName};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -341,8 +353,8 @@ CallResult PlaceCall(const Call& call, const LineFiles& files, const std::string
   }
   if (steps) {
     modem.Send(call.typed);
-    steps = modem.Await("the end of the BBS's text", sees(kBbsEnd, connected)) &&
-            modem.Await("the BBS to exit", hasEnded);
+    steps =
+        modem.Await("the end of the BBS's text", sees(kBbsEnd, connected)) && modem.Await("the BBS to exit", hasEnded);
   }
   if (!steps) {
     result.error = modem.error.empty() ? "the call did not go through" : modem.error;
@@ -399,15 +411,14 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
   std::error_code copyError;
   ASSERT_TRUE(std::filesystem::copy_file(TOLVA_BINARY, bin + "/tolva", copyError)) << copyError.message();
-  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_STARTUP_SCRIPT, bin + "/bbs-startup", copyError))
-      << copyError.message();
+  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_STARTUP_SCRIPT, bin + "/bbs-startup", copyError)) << copyError.message();
   ASSERT_TRUE(WriteExecutable(bin + "/max", kFakeBbs));
   ASSERT_EQ(chmod((bin + "/bbs-startup").c_str(), 0755), 0);
 
   std::vector<LineFiles> lines(kCalls.size());
   for (std::size_t i = 0; i < kCalls.size(); ++i) {
-    ASSERT_TRUE(MakeLine(dir.File("line" + std::to_string(i)), bin, kCalls[i], bbsUser->pw_uid, bbsUser->pw_gid,
-                         &lines[i]));
+    ASSERT_TRUE(
+        MakeLine(dir.File("line" + std::to_string(i)), bin, kCalls[i], bbsUser->pw_uid, bbsUser->pw_gid, &lines[i]));
   }
   std::vector<CallResult> results(kCalls.size());
   std::vector<std::thread> calls;

@@ -34,8 +34,7 @@ const BatchCase kBatchCases[] = {
      "BBSRUN.EXE -jSam;Q;Sample;y;!secret -W -P1"},
     {"PasswordWithoutBang", "BBSRUN.EXE -W -P1", "Sam;Q;Sample", "secret", true, "BBSRUN.EXE -jSam;Q;Sample -W -P1"},
     {"EmptyPassword", "BBSRUN.EXE -W -P1", "Sam;Q;Sample", "", true, "BBSRUN.EXE -jSam;Q;Sample -W -P1"},
-    {"PasswordNotAllowed", "BBSRUN.EXE -W -P1", "Sam;Q;Sample", "!secret", false,
-     "BBSRUN.EXE -jSam;Q;Sample -W -P1"},
+    {"PasswordNotAllowed", "BBSRUN.EXE -W -P1", "Sam;Q;Sample", "!secret", false, "BBSRUN.EXE -jSam;Q;Sample -W -P1"},
     {"BangAlone", "BBSRUN.EXE -W", "Ann", "!", true, "BBSRUN.EXE -jAnn;y;! -W"},
     {"CommandStartingWithSwitch", "-W BBSRUN.EXE", "Ann", "", false, "-jAnn -W BBSRUN.EXE"},
     {"DashInsideProgramPath", "C:\\BBS-2\\BBSRUN.EXE -W", "Ann", "", false, "C:\\BBS-jAnn -2\\BBSRUN.EXE -W"},
@@ -193,8 +192,7 @@ TEST_F(BatchFailure, EachFailureEndsTheRunWithItsMessage) {
     EXPECT_EQ(ReadBytes(Path("login.bat")), c.batchLeftEmpty ? "" : "old line\r\n");
     // No fresh file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      EXPECT_TRUE(entry.path().filename() == "login.bat" || entry.path().filename() == "console.out")
-          << entry.path();
+      EXPECT_TRUE(entry.path().filename() == "login.bat" || entry.path().filename() == "console.out") << entry.path();
     }
   }
 }

@@ -27,10 +27,22 @@ TEST(PhoneFilter, RulesOutOnlyWhatCannotMatch) {
       {"one digit off at the end", "555-1235", "5551234", false},
       {"one digit off at the front", "455-1234", "5551234", false},
       {"fewer digits than the number", "51234", "5551234", false},
-      {"digits after the NUL do not count", "555\0" "1234"s, "5551234", false},
-      {"a NUL first", "\0" "5551234"s, "5551234", false},
-      {"a NUL in the eighth byte", "1234567\0" "8"s, "1234567", true},
-      {"a NUL in the ninth byte", "12345678\0" "9"s, "2345678", true},
+      {"digits after the NUL do not count",
+       "555\0"
+       "1234"s,
+       "5551234", false},
+      {"a NUL first",
+       "\0"
+       "5551234"s,
+       "5551234", false},
+      {"a NUL in the eighth byte",
+       "1234567\0"
+       "8"s,
+       "1234567", true},
+      {"a NUL in the ninth byte",
+       "12345678\0"
+       "9"s,
+       "2345678", true},
       {"a NUL in the last byte", "12345678901234\0"s, "901234", true},
       {"fifteen digits, no NUL", "123456789012345", "9012345", true},
       {"fifteen digits, no NUL, last one off", "123456789012345", "9012346", false},

@@ -20,11 +20,7 @@ TEST_F(WriteCallerFileTest, ReplacesTheFileWithTheNumberAndCrLf) {
     std::string number;
     std::size_t size;
   } cases[] = {
-      {"", 2},
-      {"unavailable.", 14},
-      {"555-1234", 10},
-      {"(212)555-1234", 15},
-      {std::string(252, '9'), 254},
+      {"", 2}, {"unavailable.", 14}, {"555-1234", 10}, {"(212)555-1234", 15}, {std::string(252, '9'), 254},
   };
   // The value names the file in upper case; the lower-case file is the one replaced.
   const std::string path = Path("caller.txt");

@@ -126,14 +126,14 @@ TEST_F(ReadSettingsTest, TakesTheValues) {
       {"disable_autologin after another word", kBase + "rem disable_autologin yes\r\n",
        [](Settings& s) { s.DisableAutologin = true; }},
       {"disable_autologin at the end of a line", kBase + "SET DISABLE_AUTOLOGIN\r\n", [](Settings&) {}},
-      {"disable_autologin no after yes", kBase + "DISABLE_AUTOLOGIN YES\r\nDISABLE_AUTOLOGIN NO\r\n",
-       [](Settings&) {}},
+      {"disable_autologin no after yes", kBase + "DISABLE_AUTOLOGIN YES\r\nDISABLE_AUTOLOGIN NO\r\n", [](Settings&) {}},
       {"a logfile line is a logfile line whatever it holds", kBase + "LOGFILE /a DISABLE_AUTOLOGIN YES\r\n",
        [](Settings& s) { s.LogFile = "/A"; }},
       {"a keyword given twice", kBase + "OUTPUT /first\r\nOUTPUT /second\r\n",
        [](Settings& s) { s.OutputFile = "/SECOND"; }},
-      {"lines ended by cr alone, last without an end", "LOGFILE /l\rOUTPUT /o\rLOADMAX m -x\rBATCH /b\r"
-                                                       "MODEMSTRING n\rAREACODE 1\rUSERBBS /u",
+      {"lines ended by cr alone, last without an end",
+       "LOGFILE /l\rOUTPUT /o\rLOADMAX m -x\rBATCH /b\r"
+       "MODEMSTRING n\rAREACODE 1\rUSERBBS /u",
        [](Settings& s) {
          s = Settings{};
          s.LogFile = "/L";

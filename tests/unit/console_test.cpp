@@ -161,7 +161,10 @@ TEST_F(ConsoleOnFile, ColourSequenceOnlyWhenTheAttributeChanges) {
   WriteText(ShortText("b"));
   SetBackground(kBlack);
   WriteLineEnd();  // the scrolled-in row takes the new colours
-  EXPECT_EQ(ConsoleText(), "\x1b[37;49;25ma" "b" "\r\x1b[37;40;25m\n");
+  EXPECT_EQ(ConsoleText(),
+            "\x1b[37;49;25ma"
+            "b"
+            "\r\x1b[37;40;25m\n");
 }
 
 TEST_F(ConsoleOnFile, WriteNumber) {

@@ -37,10 +37,8 @@ TEST_F(RecordInputTest, OpensOnlyRegularFilesAndCharacterDevices) {
     std::string path;
     bool opens;
   } cases[] = {
-      {WriteFile("plain", "x"), true},
-      {"/dev/null", true},
-      {Path("folder"), false},
-      {Path("pipe"), false},  // seen at once, not waited on
+      {WriteFile("plain", "x"), true}, {"/dev/null", true},
+      {Path("folder"), false},         {Path("pipe"), false},  // seen at once, not waited on
       {Path("missing"), false},
   };
   for (const auto& c : cases) {
@@ -102,14 +100,12 @@ TEST_F(RecordInputTest, TheTestSeamMakesChosenBytesUnreadable) {
     std::int64_t first, last, offset;
     long count, got;
   } reads[] = {
-      {50, 50, 40, 20, 10},        // stops short in front of the unreadable byte
-      {50, 50, 50, 20, -1},        // starts on it
-      {50, 50, 51, 20, 20},        // above it all is read
-      {50, 59, 55, 1, -1},         // within the range
-      {50, 59, 60, 1, 1},
-      {50, kToTheEnd, 90, 5, -1},  // a file cut short at 50
-      {50, kToTheEnd, 0, 100, 50},
-      {-1, -1, 0, 100, 100},       // off
+      {50, 50, 40, 20, 10},                                     // stops short in front of the unreadable byte
+      {50, 50, 50, 20, -1},                                     // starts on it
+      {50, 50, 51, 20, 20},                                     // above it all is read
+      {50, 59, 55, 1, -1},                                      // within the range
+      {50, 59, 60, 1, 1},          {50, kToTheEnd, 90, 5, -1},  // a file cut short at 50
+      {50, kToTheEnd, 0, 100, 50}, {-1, -1, 0, 100, 100},       // off
   };
   for (const auto& r : reads) {
     FailRecordReadsForTest(r.first, r.last);

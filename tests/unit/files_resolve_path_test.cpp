@@ -25,11 +25,11 @@ TEST_F(ResolvePathTest, MatchesEachMissingComponentWithoutRegardToCase) {
   const struct {
     std::string name, resolved;
   } cases[] = {
-      {"/Logs/Mixed.Log", "/Logs/Mixed.Log"},      // exists as written
-      {"/LOGS/TODAY.LOG", "/Logs/today.log"},      // every component matched
+      {"/Logs/Mixed.Log", "/Logs/Mixed.Log"},  // exists as written
+      {"/LOGS/TODAY.LOG", "/Logs/today.log"},  // every component matched
       {"/Logs/TODAY.LOG", "/Logs/today.log"},
-      {"/TWINS/A.LOG", "/twins/A.log"},            // of several, the first in byte order
-      {"/LOGS/NEW.TXT", "/Logs/NEW.TXT"},          // nothing matches: made as written
+      {"/TWINS/A.LOG", "/twins/A.log"},              // of several, the first in byte order
+      {"/LOGS/NEW.TXT", "/Logs/NEW.TXT"},            // nothing matches: made as written
       {"/NOWHERE/TODAY.LOG", "/NOWHERE/TODAY.LOG"},  // a missing directory stays missing
       {"/LOGS/./TODAY.LOG", "/Logs/./today.log"},
   };
@@ -43,8 +43,8 @@ TEST_F(ResolvePathTest, MatchesEachMissingComponentWithoutRegardToCase) {
 // The system would take such a name as cut at the NUL, so /LOGS/TODAY.LOG<NUL>X
 // would name an existing file: it names none.
 TEST_F(ResolvePathTest, ANameHoldingANulNamesNoFile) {
-  for (const std::string& name : {std::string("/LOGS/TODAY.LOG\0X", 17), std::string("/Logs/today.log\0", 16),
-                                 std::string("\0", 1)}) {
+  for (const std::string& name :
+       {std::string("/LOGS/TODAY.LOG\0X", 17), std::string("/Logs/today.log\0", 16), std::string("\0", 1)}) {
     std::string path = "untouched";
     errno = 0;
     EXPECT_FALSE(ResolvePath(dir_ + name, path)) << name;

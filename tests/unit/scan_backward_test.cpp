@@ -33,8 +33,8 @@ class BackwardScanTest : public tolva_test::PhaseTest {
  protected:
   std::string WriteLog(const std::string& bytes) { return WriteFile("log" + std::to_string(logs_++), bytes); }
 
-  Outcome FastScan(const std::string& path, std::int64_t size, const std::string& modemString,
-                   std::size_t blockSize, std::int64_t unreadableFirst, std::int64_t unreadableLast) {
+  Outcome FastScan(const std::string& path, std::int64_t size, const std::string& modemString, std::size_t blockSize,
+                   std::int64_t unreadableFirst, std::int64_t unreadableLast) {
     RecordInput log;
     EXPECT_TRUE(OpenRecordInput(log, ShortText(path)));
     FailRecordReadsForTest(unreadableFirst, unreadableLast);
@@ -75,55 +75,50 @@ std::vector<LogCase> LogCases() {
   return {
       {"worked example", kWorkedExample, "NMBR =", kNoFailure, kNoFailure, true, "555-1234", 39},
       {"marker with its trailing space", kWorkedExample, "NMBR = ", kNoFailure, kNoFailure, true, "551234", 39},
-      {"ten characters", "a\r\n12:00:06 NMBR = 2125551234\r\n", "NMBR =", kNoFailure, kNoFailure, true,
-       "(212)555-1234", 0},
+      {"ten characters", "a\r\n12:00:06 NMBR = 2125551234\r\n", "NMBR =", kNoFailure, kNoFailure, true, "(212)555-1234",
+       0},
       {"one character", "a\r\n12:00:06 NMBR = O\r\n", "NMBR =", kNoFailure, kNoFailure, true, "unavailable.", 0},
-      {"CR LF lines: the 19th line from the end is searched",
-       "a\r\nNMBR = 5551234\r\n" + Lines(18, "line "), "NMBR =", kNoFailure, kNoFailure, true, "555-1234", 0},
-      {"CR LF lines: the 20th line from the end is not",
-       "a\r\nNMBR = 5551234\r\n" + Lines(19, "line "), "NMBR =", kNoFailure, kNoFailure, true, "", 16},
+      {"CR LF lines: the 19th line from the end is searched", "a\r\nNMBR = 5551234\r\n" + Lines(18, "line "),
+       "NMBR =", kNoFailure, kNoFailure, true, "555-1234", 0},
+      {"CR LF lines: the 20th line from the end is not", "a\r\nNMBR = 5551234\r\n" + Lines(19, "line "),
+       "NMBR =", kNoFailure, kNoFailure, true, "", 16},
       {"last line without line end loses its last byte", "a\r\n12:00:06 NMBR = 5551234", "NMBR =", kNoFailure,
        kNoFailure, true, "555123", 0},
       {"without a last line end the 20th line from the end is searched",
-       "a\r\nNMBR = 5551234\r\n" + Lines(18, "line ") + "last", "NMBR =", kNoFailure, kNoFailure, true,
-       "555-1234", 0},
-      {"a trailing end-of-file byte changes nothing",
-       "a\r\nNMBR = 5551234\r\n" + Lines(19, "line ") + "\x1a", "NMBR =", kNoFailure, kNoFailure, true, "", 16},
-      {"marker on the first line", "NMBR = 5551234\r\n12:00:09 CONNECT\r\n", "NMBR =", kNoFailure, kNoFailure,
-       true, "", 0},
-      {"LF-only lines complete no line", "a\nNMBR = 5551234\nb\nc\n", "NMBR =", kNoFailure, kNoFailure, true, "",
+       "a\r\nNMBR = 5551234\r\n" + Lines(18, "line ") + "last", "NMBR =", kNoFailure, kNoFailure, true, "555-1234", 0},
+      {"a trailing end-of-file byte changes nothing", "a\r\nNMBR = 5551234\r\n" + Lines(19, "line ") + "\x1a",
+       "NMBR =", kNoFailure, kNoFailure, true, "", 16},
+      {"marker on the first line", "NMBR = 5551234\r\n12:00:09 CONNECT\r\n", "NMBR =", kNoFailure, kNoFailure, true, "",
        0},
+      {"LF-only lines complete no line", "a\nNMBR = 5551234\nb\nc\n", "NMBR =", kNoFailure, kNoFailure, true, "", 0},
       {"an LF inside a line is left out", "a\r\nNMBR = 555\n1234\r\n", "NMBR =", kNoFailure, kNoFailure, true,
        "555-1234", 0},
-      {"the marked line nearest the end wins", "a\r\nNMBR = 1112222\r\nNMBR = 3334444\r\nb\r\n", "NMBR =",
-       kNoFailure, kNoFailure, true, "333-4444", 16},
-      {"marker at the end of its line", "a\r\nNMBR =\r\n", "NMBR =", kNoFailure, kNoFailure, true, "unavailable.",
-       0},
-      {"the character after the marker always goes", "a\r\nNMBR =15551234\r\n", "NMBR =", kNoFailure, kNoFailure,
-       true, "555-1234", 0},
+      {"the marked line nearest the end wins", "a\r\nNMBR = 1112222\r\nNMBR = 3334444\r\nb\r\n", "NMBR =", kNoFailure,
+       kNoFailure, true, "333-4444", 16},
+      {"marker at the end of its line", "a\r\nNMBR =\r\n", "NMBR =", kNoFailure, kNoFailure, true, "unavailable.", 0},
+      {"the character after the marker always goes", "a\r\nNMBR =15551234\r\n", "NMBR =", kNoFailure, kNoFailure, true,
+       "555-1234", 0},
       {"leading spaces go", "a\r\nNMBR =    5551234\r\n", "NMBR =", kNoFailure, kNoFailure, true, "555-1234", 0},
       {"trailing spaces stay", "a\r\nNMBR = 5551234 \r\n", "NMBR =", kNoFailure, kNoFailure, true, "5551234 ", 0},
-      {"other lengths stay as they are", "a\r\nNMBR = 55512345\r\n", "NMBR =", kNoFailure, kNoFailure, true,
-       "55512345", 0},
-      {"letters match in either case", "a\r\nCid: 5551234\r\n", "CID:", kNoFailure, kNoFailure, true, "555-1234",
+      {"other lengths stay as they are", "a\r\nNMBR = 55512345\r\n", "NMBR =", kNoFailure, kNoFailure, true, "55512345",
        0},
-      {"other bytes must match exactly", "a\r\nNMBR\x82= 5551234\r\n", "NMBR\x90=", kNoFailure, kNoFailure, true,
-       "", 0},
+      {"letters match in either case", "a\r\nCid: 5551234\r\n", "CID:", kNoFailure, kNoFailure, true, "555-1234", 0},
+      {"other bytes must match exactly", "a\r\nNMBR\x82= 5551234\r\n", "NMBR\x90=", kNoFailure, kNoFailure, true, "",
+       0},
       {"a marker beyond character 255 of a 300-character line is not seen",
        "a\r\n" + std::string(260, 'x') + "NMBR = 5551234" + std::string(26, 'x') + "\r\n", "NMBR =", kNoFailure,
        kNoFailure, true, "", 0},
-      {"a marker ending at character 255 leaves nothing",
-       "a\r\n" + std::string(248, 'x') + "NMBR = 5551234\r\n", "NMBR =", kNoFailure, kNoFailure, true,
-       "unavailable.", 0},
-      {"the longest number has 252 characters", "a\r\n= " + std::string(300, '9') + "\r\n", "=", kNoFailure,
-       kNoFailure, true, std::string(252, '9'), 0},
+      {"a marker ending at character 255 leaves nothing", "a\r\n" + std::string(248, 'x') + "NMBR = 5551234\r\n",
+       "NMBR =", kNoFailure, kNoFailure, true, "unavailable.", 0},
+      {"the longest number has 252 characters", "a\r\n= " + std::string(300, '9') + "\r\n", "=", kNoFailure, kNoFailure,
+       true, std::string(252, '9'), 0},
       {"a log of 2 bytes is read in one step at offset 0", "\r\n", "NMBR =", kNoFailure, kNoFailure, true, "", -1},
       {"a read failing at offset 500 reports 499", noCr, "NMBR =", 500, 500, false, "", 499},
       {"a failing first read", noCr, "NMBR =", 998, 998, false, "", 997},
       {"a log cut short before the first read", noCr, "NMBR =", 600, kToTheEnd, false, "", 997},
       {"a block read coming short", noCr, "NMBR =", 600, 899, false, "", 898},
-      {"bytes above a failure are taken first", noCr + "\r\nNMBR = 5551234\r\n", "NMBR =", 500, 500, true,
-       "555-1234", 999},
+      {"bytes above a failure are taken first", noCr + "\r\nNMBR = 5551234\r\n", "NMBR =", 500, 500, true, "555-1234",
+       999},
       {"byte 0 is never read in a longer log", noCr, "NMBR =", 0, 0, true, "", 0},
       {"a 2-byte log failing at offset 0", "\r\n", "NMBR =", 0, 0, false, "", -1},
   };
@@ -151,9 +146,28 @@ TEST_F(BackwardScanTest, TableOfLogsGivesTheExpectedResultsForEveryBlockSize) {
 // Logs built from the pieces that matter to the scan, in random order.
 std::string RandomLog(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
-      "\r\n", "\r", "\n", "\r\n", "NMBR = ", "nmbr =", "5551234", "2125551234", "O", " ", "   ",
-      "12:00:06 ", "CONNECT 2400", "\x1a", std::string(1, '\0'), "=", "\xff", std::string(120, 'x'),
-      std::string(300, 'y'), std::string(40, '\n'), std::string(8, '\r'), "\r\n\r\n\r\n\r\n",
+      "\r\n",
+      "\r",
+      "\n",
+      "\r\n",
+      "NMBR = ",
+      "nmbr =",
+      "5551234",
+      "2125551234",
+      "O",
+      " ",
+      "   ",
+      "12:00:06 ",
+      "CONNECT 2400",
+      "\x1a",
+      std::string(1, '\0'),
+      "=",
+      "\xff",
+      std::string(120, 'x'),
+      std::string(300, 'y'),
+      std::string(40, '\n'),
+      std::string(8, '\r'),
+      "\r\n\r\n\r\n\r\n",
   };
   std::uniform_int_distribution<int> pieceCount(0, 60);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -244,8 +258,8 @@ TEST_F(BackwardScanTest, AWaitingKeyStopsTheScanAfterOneByte) {
   ASSERT_EQ(write(ends[1], "k", 1), 1);
 
   const std::string log = "a\r\nNMBR = 5551234\r\n";
-  const Outcome fast = FastScan(WriteLog(log), static_cast<std::int64_t>(log.size()), "NMBR =", kLogBlockSize,
-                                kNoFailure, kNoFailure);
+  const Outcome fast =
+      FastScan(WriteLog(log), static_cast<std::int64_t>(log.size()), "NMBR =", kLogBlockSize, kNoFailure, kNoFailure);
   EXPECT_TRUE(fast.readAll);
   EXPECT_EQ(fast.callerNumber, "");
   EXPECT_EQ(fast.position, static_cast<std::int64_t>(log.size()) - 3);

@@ -53,7 +53,8 @@ TEST_F(ScanMailerLogTest, ShowsTheWorkedExamplesNumberAndSetsTheColourBack) {
   close(pipeEnds[1]);
   std::string shown;
   char bytes[512];
-  for (ssize_t got; (got = read(pipeEnds[0], bytes, sizeof bytes)) > 0;) shown.append(bytes, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(pipeEnds[0], bytes, sizeof bytes)) > 0;)
+    shown.append(bytes, static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   EXPECT_EQ(shown, "\x1b[37;49;25m" + kIntro + "Filesize is 90 bytes\r\n\r\nThe caller's phone number is: " +
                        "\x1b[93;49;25m555-1234\r\n\x1b[37;49;25mnext\r\n");
@@ -71,7 +72,7 @@ TEST_F(ScanMailerLogTest, FailsWithoutTheBell) {
   const struct {
     const char* name;
     std::optional<std::string> log;  // none: no log file at all
-    std::int64_t unreadable;  // an offset that cannot be read, or -1
+    std::int64_t unreadable;         // an offset that cannot be read, or -1
     std::string shown;
     int code;
   } cases[] = {

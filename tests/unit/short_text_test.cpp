@@ -40,11 +40,10 @@ struct PositionCase {
 
 TEST(ShortText, PositionOfTheLeftmostOccurrence) {
   const PositionCase cases[] = {
-      {"b", "abcb", 2},   {"abcb", "abcb", 1}, {"x", "abcb", 0},
+      {"b", "abcb", 2},     {"abcb", "abcb", 1}, {"x", "abcb", 0},
       {"abcbc", "abcb", 0},  // pattern longer than the text
       {"", "abcb", 0},       // empty pattern
-      {"", "", 0},           {"a", "", 0},
-      {std::string("\0", 1), std::string("a\0", 2), 2},
+      {"", "", 0},          {"a", "", 0},        {std::string("\0", 1), std::string("a\0", 2), 2},
   };
   for (const PositionCase& c : cases) {
     EXPECT_EQ(Position(ShortText(c.pattern), ShortText(c.text)), c.expected) << c.pattern << " in " << c.text;
@@ -58,9 +57,9 @@ struct SliceCase {
 
 TEST(ShortText, CopyOfASlice) {
   const SliceCase cases[] = {
-      {2, 2, "bc"}, {1, 5, "abcde"}, {0, 2, "ab"}, {-3, 1, "a"},  // start below 1 counts as 1
+      {2, 2, "bc"},  {1, 5, "abcde"}, {0, 2, "ab"}, {-3, 1, "a"},  // start below 1 counts as 1
       {4, 10, "de"},                                               // count beyond the end stops there
-      {6, 1, ""},   {5, 1, "e"},     {2, 0, ""},  {2, -1, ""},
+      {6, 1, ""},    {5, 1, "e"},     {2, 0, ""},   {2, -1, ""},
   };
   for (const SliceCase& c : cases) {
     EXPECT_EQ(S(Copy(ShortText("abcde"), c.start, c.count)), c.expected) << c.start << "," << c.count;
@@ -69,8 +68,8 @@ TEST(ShortText, CopyOfASlice) {
 
 TEST(ShortText, Deletion) {
   const SliceCase cases[] = {
-      {2, 2, "ade"},   {1, 5, ""},      {0, 1, "bcde"},  // start below 1 counts as 1
-      {4, 100, "abc"},                                   // count beyond the end removes the rest
+      {2, 2, "ade"},   {1, 5, ""},       {0, 1, "bcde"},  // start below 1 counts as 1
+      {4, 100, "abc"},                                    // count beyond the end removes the rest
       {2, 0, "abcde"}, {2, -4, "abcde"}, {6, 1, "abcde"}, {1, 256, ""},
   };
   for (const SliceCase& c : cases) {
@@ -88,8 +87,7 @@ struct InsertCase {
 
 TEST(ShortText, Insertion) {
   const InsertCase cases[] = {
-      {"XY", 1, "XYabc"}, {"XY", 2, "aXYbc"}, {"XY", 4, "abcXY"},
-      {"XY", 9, "abcXY"},  // beyond the length + 1 appends
+      {"XY", 1, "XYabc"}, {"XY", 2, "aXYbc"},  {"XY", 4, "abcXY"}, {"XY", 9, "abcXY"},  // beyond the length + 1 appends
       {"XY", 0, "XYabc"}, {"XY", -5, "XYabc"}, {"", 2, "abc"},
   };
   for (const InsertCase& c : cases) {

@@ -17,17 +17,14 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-std::string NameOf(const std::string& assignment) {
-  return assignment.substr(0, assignment.find('='));
-}
+std::string NameOf(const std::string& assignment) { return assignment.substr(0, assignment.find('=')); }
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
   std::vector<std::string> env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string name = NameOf(*entry);
     if (name == "COLUMNS" || name == "LINES") continue;
-    bool changed = std::any_of(changes.begin(), changes.end(),
-                               [&](const std::string& c) { return NameOf(c) == name; });
+    bool changed = std::any_of(changes.begin(), changes.end(), [&](const std::string& c) { return NameOf(c) == name; });
     if (!changed) env.emplace_back(*entry);
   }
   for (const std::string& change : changes) {

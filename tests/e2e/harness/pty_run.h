@@ -111,18 +111,18 @@ struct RunResult {
   // still unfinished when it ended or timed out, a WriteFile failed. "" if
   // nothing.
   std::string error;
-  std::string raw;         // every byte the program wrote to the terminal
+  std::string raw;  // every byte the program wrote to the terminal
   int bells = 0;
   int cursorRow = 0, cursorCol = 0;       // 0-based, after the run
   std::vector<std::vector<Cell>> screen;  // [row][column]
   // Terminal modes before the program started and after it ended.
   termios termiosBefore{}, termiosAfter{};
   std::vector<termios> termiosSeen;  // one for each ReadModes step carried out
-  std::string stdoutText;  // only with stdoutToFile
-  std::string stderrText;  // only with stderrToFile
+  std::string stdoutText;            // only with stdoutToFile
+  std::string stderrText;            // only with stderrToFile
 
-  std::string RowText(int row) const;  // UTF-8, trailing blanks trimmed
-  std::string ScreenText() const;      // rows joined by '\n', trailing empty rows trimmed
+  std::string RowText(int row) const;          // UTF-8, trailing blanks trimmed
+  std::string ScreenText() const;              // rows joined by '\n', trailing empty rows trimmed
   int FindRow(const std::string& text) const;  // first row containing text, -1 if none
   const Cell& At(int row, int column) const;
   // Everything above in readable form, for failure messages.

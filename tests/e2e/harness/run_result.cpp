@@ -40,15 +40,14 @@ std::string RunResult::Dump() const {
   std::string out = "--- program run ---\n";
   if (timedOut) out += "timed out and killed\n";
   if (termSignal != 0) {
-    out += "ended by signal " + std::to_string(termSignal) + " (" +
-           strsignal(termSignal) + ")\n";
+    out += "ended by signal " + std::to_string(termSignal) + " (" + strsignal(termSignal) + ")\n";
   } else {
     out += "exit code " + std::to_string(exitCode) + "\n";
   }
   out += "steps completed: " + std::to_string(stepsCompleted) + "\n";
   if (!error.empty()) out += "error: " + error + "\n";
-  out += "cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorCol) +
-         ", bells " + std::to_string(bells) + "\nscreen:\n";
+  out += "cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorCol) + ", bells " + std::to_string(bells) +
+         "\nscreen:\n";
   for (size_t row = 0; row < screen.size(); ++row) {
     char label[24];
     std::snprintf(label, sizeof label, "%2zu|", row);

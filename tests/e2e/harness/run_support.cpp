@@ -17,9 +17,7 @@ void CloseFd(int& fd) {
   }
 }
 
-std::string Errno(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 void AddProblem(RunResult& result, const std::string& message) {
   if (!result.error.empty()) result.error += "; ";

@@ -136,8 +136,8 @@ bool WriteFile(StepContext& context, const Step& step, Clock::time_point now, Cl
     }
   }
   while (context.fileDone < step.text.size()) {
-    ssize_t n = WriteWithoutSigpipe(context.fileFd, step.text.data() + context.fileDone,
-                                    step.text.size() - context.fileDone);
+    ssize_t n =
+        WriteWithoutSigpipe(context.fileFd, step.text.data() + context.fileDone, step.text.size() - context.fileDone);
     if (n > 0) {
       context.fileDone += static_cast<size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -237,8 +237,8 @@ void StepEngine::ReportUnfinished(const std::string& why) {
     ++context_.result.stepsCompleted;
   }
   if (step_ < steps.size()) {
-    AddProblem(context_.result, why + " at step " + std::to_string(step_ + 1) + " of " +
-                                    std::to_string(steps.size()) + ", " + Describe(steps[step_]));
+    AddProblem(context_.result, why + " at step " + std::to_string(step_ + 1) + " of " + std::to_string(steps.size()) +
+                                    ", " + Describe(steps[step_]));
   }
 }
 

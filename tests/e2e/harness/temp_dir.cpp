@@ -80,9 +80,7 @@ TempDir::~TempDir() {
 
 const std::string& TempDir::Path() const { return path_; }
 
-std::string TempDir::File(const std::string& name) const {
-  return path_ + "/" + name;
-}
+std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const {
   std::filesystem::path target(File(name));
@@ -91,9 +89,7 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
   WriteFileBytes(target.string(), bytes);
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  return ReadFileBytes(File(name));
-}
+std::string TempDir::Read(const std::string& name) const { return ReadFileBytes(File(name)); }
 
 bool TempDir::Exists(const std::string& name) const {
   struct stat st {};

@@ -12,7 +12,6 @@ namespace e2e {
 // ends) as they are, giving up at `giveUp` or after a short while. The
 // terminal's modes are RunResult::termiosBefore before and after; problems go
 // to `result`.
-void QueueTypeAhead(int master, int slave, const std::string& keys, Clock::time_point giveUp,
-                    RunResult& result);
+void QueueTypeAhead(int master, int slave, const std::string& keys, Clock::time_point giveUp, RunResult& result);
 
 }  // namespace e2e

@@ -12,8 +12,7 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int PcColourOf(const VTermState* state, VTermColor colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
-                 : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return -1;
   }
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
@@ -24,8 +23,7 @@ int PcColourOf(const VTermState* state, VTermColor colour, bool foreground) {
     VTermColor entry;
     vterm_state_get_palette_color(state, index, &entry);
     vterm_state_convert_color_to_rgb(state, &entry);
-    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
-        entry.rgb.blue == colour.rgb.blue) {
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green && entry.rgb.blue == colour.rgb.blue) {
       return PcColourFromAnsi(index);
     }
   }
@@ -43,9 +41,7 @@ std::string Utf8(const std::u32string& text) {
   std::string out;
   for (char32_t c : text) {
     auto cp = static_cast<unsigned long>(c);
-    auto byte = [&out](unsigned long value) {
-      out.push_back(static_cast<char>(static_cast<unsigned char>(value)));
-    };
+    auto byte = [&out](unsigned long value) { out.push_back(static_cast<char>(static_cast<unsigned char>(value))); };
     if (cp < 0x80) {
       byte(cp);
     } else if (cp < 0x800) {
@@ -85,8 +81,7 @@ std::string ScreenTextOf(const std::vector<std::vector<Cell>>& screen) {
   return text;
 }
 
-VirtualTerminal::VirtualTerminal(int rows, int columns)
-    : rows_(rows), columns_(columns) {
+VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &VirtualTerminal::OnOutput, this);
@@ -95,14 +90,14 @@ VirtualTerminal::VirtualTerminal(int rows, int columns)
   // The program's screen is the one the user sees: no alternate screen.
   vterm_screen_enable_altscreen(screen_, 0);
   static const VTermScreenCallbacks callbacks = {
-      nullptr,                  // damage
-      nullptr,                  // moverect
-      nullptr,                  // movecursor
-      nullptr,                  // settermprop
+      nullptr,                   // damage
+      nullptr,                   // moverect
+      nullptr,                   // movecursor
+      nullptr,                   // settermprop
       &VirtualTerminal::OnBell,  // bell
-      nullptr,                  // resize
-      nullptr,                  // sb_pushline
-      nullptr,                  // sb_popline
+      nullptr,                   // resize
+      nullptr,                   // sb_pushline
+      nullptr,                   // sb_popline
   };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);

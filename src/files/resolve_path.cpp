@@ -8,7 +8,6 @@
 #include <cstddef>
 
 #include "files/file_calls.h"
-
 #include "text/characters.h"
 
 namespace {

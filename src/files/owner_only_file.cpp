@@ -181,12 +181,11 @@ int CreateFreshFile(int directory) {
 }
 
 // Gives up the fresh file, keeping the errno of the failure.
-int Abandon(int fd, int directory) {
+int Abandon(int fd) {
   const int failure = errno;
   CloseDescriptor(fd);
-  unlinkat(directory, g_freshName, 0);
-  g_freshPending = 0;
   errno = failure;
+  RemovePendingFreshFile();
   return -1;
 }
 
@@ -194,13 +193,13 @@ int ReplaceWithFreshFile(const FinalPlace& place) {
   const int fd = CreateFreshFile(place.directory);
   if (fd < 0) return -1;
   // The umask may have narrowed the mode further; the owner must read it.
-  if (fchmod(fd, 0600) != 0) return Abandon(fd, place.directory);
+  if (fchmod(fd, 0600) != 0) return Abandon(fd);
   const struct stat& old = place.status;
   if (place.exists && old.st_uid != geteuid() && fchown(fd, old.st_uid, old.st_gid) != 0) {
-    return Abandon(fd, place.directory);
+    return Abandon(fd);
   }
   if (renameat(place.directory, g_freshName, place.directory, place.name.c_str()) != 0) {
-    return Abandon(fd, place.directory);
+    return Abandon(fd);
   }
   g_freshPending = 0;
   return fd;

@@ -50,6 +50,13 @@ int OpenStart(const std::string& path) {
                         0);
 }
 
+// Closes fd and leaves errno as it was: a failure before it is still told.
+void CloseKeepingErrno(int fd) {
+  const int failure = errno;
+  CloseDescriptor(fd);
+  errno = failure;
+}
+
 void MoveTo(int& directory, int next) {
   CloseDescriptor(directory);
   directory = next;
@@ -153,9 +160,7 @@ bool FindFinalPlace(const std::string& path, FinalPlace& place) {
       return true;
     }
   }
-  const int failure = errno;
-  CloseDescriptor(directory);
-  errno = failure;
+  CloseKeepingErrno(directory);
   return false;
 }
 
@@ -182,9 +187,7 @@ int CreateFreshFile(int directory) {
 
 // Gives up the fresh file, keeping the errno of the failure.
 int Abandon(int fd) {
-  const int failure = errno;
-  CloseDescriptor(fd);
-  errno = failure;
+  CloseKeepingErrno(fd);
   RemovePendingFreshFile();
   return -1;
 }
@@ -218,9 +221,7 @@ int CreateOwnerOnlyFile(const std::string& path) {
   } else {
     fd = ReplaceWithFreshFile(place);
   }
-  const int failure = errno;
-  CloseDescriptor(place.directory);
-  errno = failure;
+  CloseKeepingErrno(place.directory);
   return fd;
 }
 

@@ -52,7 +52,7 @@ peak() {
 # TOLVA, "tolva" unless given) against the command named OTHER in NAME.csv
 # (columns command,mean,stddev,median,...). The ratio of the medians is the
 # figure; other work on the machine shows in the means. An empty TARGET prints
-# no verdict.
+# no verdict, an empty PEAK_KIB no memory line.
 report() {
   local name=$1 title=$2 other=$3 target=$4 peak_kib=$5 mine=${6:-tolva}
   awk -F, -v title="$title" -v other="$other" -v target="$target" -v peak="$peak_kib" -v mine="$mine" '
@@ -65,6 +65,7 @@ report() {
       printf "  median: %s %.2f ms, %s %.2f ms, ratio %.3f%s\n", mine, tolva * 1000, other, them * 1000, ratio, verdict
       printf "  mean:   %s %.2f ms, %s %.2f ms, ratio %.3f\n", mine, tolvaMean * 1000, other, otherMean * 1000,
              tolvaMean / otherMean
-      printf "  peak memory of %s: %.1f MiB (target < 8) %s\n", mine, peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
+      if (peak != "")
+        printf "  peak memory of %s: %.1f MiB (target < 8) %s\n", mine, peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
     }' "$name.csv"
 }

@@ -5,16 +5,23 @@
 source scripts/ensure-packages.sh
 ensure_packages cmake make g++ hyperfine time file
 
+# release_build DIR LINKING TARGET...: builds the targets in DIR, Release,
+# without the tests, TOLVA_STATIC=LINKING.
+release_build() {
+  local dir=$1 static=$2
+  shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_STATIC="$static" \
+    >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
+}
+
 # A Release Tolva with the benchmark helpers and the user-file tool, in
 # build-bench/; sets tolva and bench_build. The linking is the default one
 # (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
 # asks for the fully static build.
 linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench
-cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON \
-  -DTOLVA_STATIC="$linking" >/dev/null
-cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile \
-  >/dev/null
+release_build "$bench_build" "$linking" tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile
 tolva=$bench_build/tolva
 side_by_side_timer=$bench_build/bench/tolva-side-by-side
 echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"

@@ -5,16 +5,23 @@
 source scripts/ensure-packages.sh
 ensure_packages cmake make g++ hyperfine time file
 
+# release_build DIR LINKING TARGET...: builds the targets in DIR, Release,
+# without the tests, TOLVA_STATIC=LINKING.
+release_build() {
+  local dir=$1 static=$2
+  shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_STATIC="$static" \
+    >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
+}
+
 # A Release Tolva with the benchmark helpers and the user-file tool, in
 # build-bench/; sets tolva and bench_build. The linking is the default one
 # (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
 # asks for the fully static build.
 linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench
-cmake -S . -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON \
-  -DTOLVA_STATIC="$linking" >/dev/null
-cmake --build "$bench_build" -j "$(nproc)" --target tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile \
-  >/dev/null
+release_build "$bench_build" "$linking" tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile
 tolva=$bench_build/tolva
 side_by_side_timer=$bench_build/bench/tolva-side-by-side
 echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"
@@ -52,7 +59,7 @@ peak() {
 # TOLVA, "tolva" unless given) against the command named OTHER in NAME.csv
 # (columns command,mean,stddev,median,...). The ratio of the medians is the
 # figure; other work on the machine shows in the means. An empty TARGET prints
-# no verdict.
+# no verdict, an empty PEAK_KIB no memory line.
 report() {
   local name=$1 title=$2 other=$3 target=$4 peak_kib=$5 mine=${6:-tolva}
   awk -F, -v title="$title" -v other="$other" -v target="$target" -v peak="$peak_kib" -v mine="$mine" '
@@ -65,6 +72,7 @@ report() {
       printf "  median: %s %.2f ms, %s %.2f ms, ratio %.3f%s\n", mine, tolva * 1000, other, them * 1000, ratio, verdict
       printf "  mean:   %s %.2f ms, %s %.2f ms, ratio %.3f\n", mine, tolvaMean * 1000, other, otherMean * 1000,
              tolvaMean / otherMean
-      printf "  peak memory of %s: %.1f MiB (target < 8) %s\n", mine, peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
+      if (peak != "")
+        printf "  peak memory of %s: %.1f MiB (target < 8) %s\n", mine, peak / 1024, peak < 8 * 1024 ? "ok" : "MISSED"
     }' "$name.csv"
 }

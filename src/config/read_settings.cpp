@@ -10,18 +10,19 @@
 
 namespace {
 
-struct RequiredValue {
-  const char* name;  // as the missing-keyword message names it
-  ShortText Settings::*field;
+// Tested after the whole file, in this order; only the first missing one is
+// reported, by its keyword.
+constexpr ShortText Settings::*kRequiredValues[] = {
+    &Settings::LogFile,     &Settings::OutputFile, &Settings::LoadCommand, &Settings::BatchFile,
+    &Settings::ModemString, &Settings::AreaCode,   &Settings::UserFile,
 };
 
-// Tested after the whole file, in this order; only the first missing one is
-// reported.
-constexpr RequiredValue kRequiredValues[] = {
-    {"LOGFILE", &Settings::LogFile},  {"OUTPUT", &Settings::OutputFile},       {"LOADMAX", &Settings::LoadCommand},
-    {"BATCH", &Settings::BatchFile},  {"MODEMSTRING", &Settings::ModemString}, {"AREACODE", &Settings::AreaCode},
-    {"USERBBS", &Settings::UserFile},
-};
+const char* KeywordOf(ShortText Settings::*field) {
+  for (const TextSetting& setting : kTextSettings) {
+    if (setting.field == field) return setting.keyword;
+  }
+  return "";
+}
 
 void EmptyTextSettings() {
   for (const TextSetting& setting : kTextSettings) (program.settings.*setting.field).Clear();
@@ -50,9 +51,9 @@ void ReadSettings() {
   } while (!ConfigInputEnded(input));
   CloseTextInput(input);
 
-  for (const RequiredValue& required : kRequiredValues) {
-    if ((program.settings.*required.field).Empty()) {
-      FailAndExit({"No ", required.name, " keyword in the logfile!"}, exit_code::kFailure, Bell::Sound);
+  for (ShortText Settings::*required : kRequiredValues) {
+    if ((program.settings.*required).Empty()) {
+      FailAndExit({"No ", KeywordOf(required), " keyword in the logfile!"}, exit_code::kFailure, Bell::Sound);
     }
   }
 }

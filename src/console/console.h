@@ -3,9 +3,9 @@
 // controlling terminal, in PC colours and code page 437 glyphs; with no terminal
 // it goes to standard output as plain text. A command-line query shows its
 // messages on standard error as a command-line tool's diagnostics. Written
-// bytes are held back and
-// reach the screen at a line end, before a colour change, after 128 bytes and at
-// the end of the run; each time, a pending interrupt is acted on.
+// bytes are held back and reach the screen at a line end, before a colour
+// change, after 128 bytes and at the end of the run; each time, a pending
+// interrupt is acted on.
 
 #include <cstdint>
 

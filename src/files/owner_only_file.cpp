@@ -50,6 +50,13 @@ int OpenStart(const std::string& path) {
                         0);
 }
 
+// Closes fd and leaves errno as it was: a failure before it is still told.
+void CloseKeepingErrno(int fd) {
+  const int failure = errno;
+  CloseDescriptor(fd);
+  errno = failure;
+}
+
 void MoveTo(int& directory, int next) {
   CloseDescriptor(directory);
   directory = next;
@@ -153,9 +160,7 @@ bool FindFinalPlace(const std::string& path, FinalPlace& place) {
       return true;
     }
   }
-  const int failure = errno;
-  CloseDescriptor(directory);
-  errno = failure;
+  CloseKeepingErrno(directory);
   return false;
 }
 
@@ -181,12 +186,9 @@ int CreateFreshFile(int directory) {
 }
 
 // Gives up the fresh file, keeping the errno of the failure.
-int Abandon(int fd, int directory) {
-  const int failure = errno;
-  CloseDescriptor(fd);
-  unlinkat(directory, g_freshName, 0);
-  g_freshPending = 0;
-  errno = failure;
+int Abandon(int fd) {
+  CloseKeepingErrno(fd);
+  RemovePendingFreshFile();
   return -1;
 }
 
@@ -194,13 +196,13 @@ int ReplaceWithFreshFile(const FinalPlace& place) {
   const int fd = CreateFreshFile(place.directory);
   if (fd < 0) return -1;
   // The umask may have narrowed the mode further; the owner must read it.
-  if (fchmod(fd, 0600) != 0) return Abandon(fd, place.directory);
+  if (fchmod(fd, 0600) != 0) return Abandon(fd);
   const struct stat& old = place.status;
   if (place.exists && old.st_uid != geteuid() && fchown(fd, old.st_uid, old.st_gid) != 0) {
-    return Abandon(fd, place.directory);
+    return Abandon(fd);
   }
   if (renameat(place.directory, g_freshName, place.directory, place.name.c_str()) != 0) {
-    return Abandon(fd, place.directory);
+    return Abandon(fd);
   }
   g_freshPending = 0;
   return fd;
@@ -219,9 +221,7 @@ int CreateOwnerOnlyFile(const std::string& path) {
   } else {
     fd = ReplaceWithFreshFile(place);
   }
-  const int failure = errno;
-  CloseDescriptor(place.directory);
-  errno = failure;
+  CloseKeepingErrno(place.directory);
   return fd;
 }
 

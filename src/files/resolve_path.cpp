@@ -8,7 +8,6 @@
 #include <cstddef>
 
 #include "files/file_calls.h"
-
 #include "text/characters.h"
 
 namespace {
@@ -69,11 +68,9 @@ bool ResolvePath(std::string_view name, std::string& path) {
 
     std::string candidate = resolved;
     if (!candidate.empty() && candidate.back() != '/') candidate += '/';
-    // The whole name as written was looked at first: its last component need
-    // not be looked at again.
-    const bool wholeNameAsWritten = end == name.size() && candidate.size() + component.size() == name.size() &&
-                                    name.starts_with(candidate) && name.ends_with(component);
-    const bool exists = !wholeNameAsWritten && Exists(candidate + std::string(component));
+    // The whole name as written was looked at first, and is missing.
+    const std::string asIs = candidate + std::string(component);
+    const bool exists = asIs != name && Exists(asIs);
     if (component != "." && component != ".." && !exists) {
       const std::string entry = FindEntry(resolved, component);
       candidate += entry.empty() ? std::string(component) : entry;

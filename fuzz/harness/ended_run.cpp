@@ -38,6 +38,15 @@ void FailAndExit(std::initializer_list<ShortText> message, std::uint8_t code, Be
   EndProgram(code);
 }
 
+void FailAndExitWithText(std::string_view message, std::uint8_t code, Bell bell) {
+  if (bell == Bell::Sound) SoundBell();
+  WriteText(ShortText(message.substr(0, ShortText::kMaxLength)));
+  if (message.size() > ShortText::kMaxLength) WriteText(ShortText(message.substr(ShortText::kMaxLength)));
+  if (g_ended != nullptr) g_ended->message.append(message);
+  WriteLineEnd();
+  EndProgram(code);
+}
+
 void EndProgram(std::uint8_t code) {
   if (g_ended == nullptr) {
     std::fprintf(stderr, "the run ended outside a phase started by RunPhase (code %d)\n", code);

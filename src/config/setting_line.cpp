@@ -3,7 +3,6 @@
 #include "config/text_settings.h"
 #include "phone/normalize_phone.h"
 #include "program/context.h"
-#include "program/end_program.h"
 #include "program/settings.h"
 #include "text/upper_text.h"
 
@@ -34,11 +33,16 @@ ShortText FirstWord(const ShortText& text) {
 }
 
 // YES anywhere in the line wins over NO anywhere in it; a line with neither
-// ends the run.
-bool YesOrNo(const ShortText& line, const ShortText& failure) {
-  if (Position("YES", line) > 0) return true;
-  if (Position("NO", line) > 0) return false;
-  FailAndExit({failure}, exit_code::kFailure, Bell::Sound);
+// is refused.
+bool YesOrNo(const ShortText& line, bool& flag) {
+  if (Position("YES", line) > 0) {
+    flag = true;
+  } else if (Position("NO", line) > 0) {
+    flag = false;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const ShortText& line) {
@@ -60,7 +64,7 @@ void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const S
 
 }  // namespace
 
-void TakeSettingLine(const ShortText& asRead) {
+bool TakeSettingLine(const ShortText& asRead, ShortText& failure) {
   ShortText line = UpperText(asRead);
   RemoveLeadingSpaces(line);
 
@@ -70,12 +74,13 @@ void TakeSettingLine(const ShortText& asRead) {
     const ShortText keyword = ShortText(setting.keyword) + " ";
     if (StartsWith(line, keyword)) {
       TakeTextValue(setting, keyword, line);
-      return;
+      return true;
     }
   }
   if (StartsWith(line, kAllowPassword)) {
-    program.settings.AllowPassword = YesOrNo(line, "No AllowPassword keyword in config file!");
+    if (!YesOrNo(line, program.settings.AllowPassword)) failure = "No AllowPassword keyword in config file!";
   } else if (Position(kDisableAutologin, line) > 0) {
-    program.settings.DisableAutologin = YesOrNo(line, "No DISABLE_AUTOLOGIN keyword in config file!");
+    if (!YesOrNo(line, program.settings.DisableAutologin)) failure = "No DISABLE_AUTOLOGIN keyword in config file!";
   }
+  return failure.Empty();
 }

@@ -5,5 +5,6 @@
 // comment to program.settings: the line is upper-cased, its leading spaces are
 // removed, and the first keyword it carries sets its value. A line without a
 // keyword is ignored. An ALLOWPASSWORD or DISABLE_AUTOLOGIN line that holds
-// neither YES nor NO ends the run through FailAndExit.
-void TakeSettingLine(const ShortText& line);
+// neither YES nor NO is refused: false, with the run's message in failure
+// (which must be empty when called).
+bool TakeSettingLine(const ShortText& line, ShortText& failure);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "console/console.h"
 #include "text/short_text.h"
@@ -22,6 +23,9 @@ constexpr std::uint8_t kInterrupted = kInterruptedExitCode;  // given by the con
 // The bell (when asked for), the message pieces in order in the current
 // colours, a line end, then EndProgram with the code.
 [[noreturn]] void FailAndExit(std::initializer_list<ShortText> message, std::uint8_t code, Bell bell);
+// The same for a message held whole, of any length: its bytes are shown as
+// the pieces of FailAndExit would show them.
+[[noreturn]] void FailAndExitWithText(std::string_view message, std::uint8_t code, Bell bell);
 
 // Ends the run: a pending interrupt shows the break echo and makes the code
 // 255; nothing else is written and the screen stays as it is.

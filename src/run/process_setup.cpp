@@ -16,6 +16,8 @@ void OpenOnDevNull(int fd) {
   }
 }
 
+}  // namespace
+
 // One call tells which of the three are closed: poll marks a descriptor that
 // is not open with POLLNVAL, and with no wait it returns at once.
 void KeepStandardDescriptorsOpen() {
@@ -26,8 +28,6 @@ void KeepStandardDescriptorsOpen() {
     if (closed) OpenOnDevNull(entry.fd);
   }
 }
-
-}  // namespace
 
 void SecureProcess() {
   const struct rlimit none { 0, 0 };

@@ -7,3 +7,7 @@
 //   /dev/null, so no file opened later takes their numbers (console text
 //   written to standard output could otherwise land in it).
 void SecureProcess();
+
+// The second step alone: standard input, output and error that are closed are
+// opened on /dev/null.
+void KeepStandardDescriptorsOpen();

@@ -1,4 +1,4 @@
-#include "run/command_line.h"
+#include "tolva/command_line.h"
 
 #include <unistd.h>
 

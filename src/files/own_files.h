@@ -1,0 +1,65 @@
+#pragma once
+// The files a program keeps for itself (tolva-node's LOGFILE, its position
+// record and its console log), which may hold callers' numbers and names.
+// Whoever runs it, root included, none of them is ever reached through a
+// symbolic link, nor is one a file that another user owns, nor a FIFO: a
+// file planted by someone else in its place is refused, never read, appended
+// to or renamed over.
+//
+// The path is walked one name at a time through descriptors, from the root
+// (or the working directory, for a relative path), and every directory on the
+// way must be owned by the running user (effective uid) or by root, and not be
+// writable by others unless it has the sticky bit, so that no one else can
+// swap a name on the way. A refusal sets errno:
+//   ELOOP   a symbolic link is on the way, or is the file itself;
+//   EPERM   the file, or a directory on the way, belongs to another user, or
+//           a directory on the way may be written by others;
+//   EINVAL  the file is not a regular file (a directory, a FIFO, a device);
+//   ENOENT  the file does not exist (a directory on the way is missing);
+// or the system's own errno.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+#include "files/descriptor.h"
+
+// The directory that holds a path's last name, judged, and that name.
+struct OwnPlace {
+  Descriptor directory;
+  std::string name;
+};
+
+// True when a directory with this status may hold the running user's own
+// files: owned by that user or by root, and not writable by others unless
+// sticky.
+bool IsOwnDirectory(const struct stat& status);
+
+bool FindOwnPlace(const std::string& path, OwnPlace& place);
+
+// Opens the existing file at place for reading. status is filled.
+bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status);
+
+// Tells without opening what OpenOwnFile would refuse: true when the name is
+// free (errno ENOENT) or holds a file OpenOwnFile would open.
+bool OwnFileAllowed(const OwnPlace& place, struct stat& status);
+
+// Reads up to count bytes from the start of the file; the number read, -1 on
+// failure.
+long ReadFileStart(int fd, void* bytes, long count);
+
+// A fresh file (mode 0600) of a name no one uses yet in place's directory,
+// for writing; freshName is its name there.
+bool CreateFreshOwnFile(const OwnPlace& place, Descriptor& file, std::string& freshName);
+// Renames the fresh file over place's name; false (errno set) otherwise.
+bool PutFreshOwnFileInPlace(const OwnPlace& place, const std::string& freshName);
+// Removes it, keeping errno.
+void RemoveFreshOwnFile(const OwnPlace& place, const std::string& freshName);
+// Removes the name at place when it is there; false when it stays.
+bool RemoveOwnName(const OwnPlace& place);
+
+// Opens a log for appending, created 0600 when missing. It must be a regular
+// file of the running user's own (one that others may read or write is made
+// 0600), /dev/null, or the character device terminal (0 for none).
+bool OpenOwnLogForAppending(const std::string& path, dev_t terminal, Descriptor& log);

@@ -1,0 +1,51 @@
+#include "node/caller_id_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/own_files.h"
+#include "node/getty_source.h"
+#include "node/mailer_source.h"
+#include "node/node_context.h"
+#include "node/node_log.h"
+#include "node/position_record.h"
+
+namespace {
+
+// A record left from an earlier use of MAILER_LOG would, on a return to it,
+// give the lines of every call since then.
+void RemoveUnusedRecord() {
+  OwnPlace record;
+  if (!FindOwnPlace(node.logFile + kPositionRecordSuffix, record)) return;
+  struct stat status;
+  if (fstatat(record.directory.Get(), record.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !RemoveOwnName(record)) {
+    Say("cannot remove " + node.logFile + kPositionRecordSuffix);
+  }
+}
+
+}  // namespace
+
+void PrepareCallerId() {
+  const NodeEnvironment& environment = node.environment;
+  const bool fromMailer = environment.callerIdSource == kSourceLog && !environment.mailerLog.empty();
+  if (!fromMailer) RemoveUnusedRecord();
+  if (environment.callerIdSource == kSourceGetty) {
+    if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
+    if (!WriteGettyLog()) node.runTolva = false;
+  } else if (environment.callerIdSource == kSourceLog) {
+    if (environment.callerIdSet) {
+      const std::string number = ReduceCallerIdForLog();
+      Say("the getty gives CALLER_ID " + (number.empty() ? std::string("(no digits)") : number) +
+          ", which is not used; CALLER_ID_SOURCE=getty would use it");
+    }
+    if (fromMailer && !PassOnMailerLines()) node.runTolva = false;
+  } else {
+    Say("CALLER_ID_SOURCE must be log or getty, not " + environment.callerIdSource);
+    node.runTolva = false;
+  }
+  // Tolva would read what an earlier call left in LOGFILE: a wrong caller.
+  if (!node.runTolva) Say("Tolva is not run; the BBS starts without auto-login");
+}

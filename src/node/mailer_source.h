@@ -1,0 +1,11 @@
+#pragma once
+
+// LOGFILE written afresh from what the mailer added to MAILER_LOG since the
+// node's previous call, read from the recorded position on: only its whole
+// lines that hold MODEMSTRING (see mailer_delta.h). A log that changed since
+// (another file, or shorter than recorded), a missing record or one that
+// cannot be trusted gives the call no number; in every case the log's lines
+// are marked as passed in the position record, so that no later call gets
+// this call's number. False, with a message, when LOGFILE was not replaced
+// or the record not written.
+bool PassOnMailerLines();

@@ -1,0 +1,3 @@
+#include "node/node_context.h"
+
+NodeContext node;

@@ -1,0 +1,29 @@
+#include "node/node_environment.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string Value(const char* name, const char* byDefault) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : byDefault;
+}
+
+}  // namespace
+
+NodeEnvironment ReadNodeEnvironment() {
+  NodeEnvironment environment;
+  environment.config = Value("TOLVA_CONFIG", kDefaultConfig);
+  environment.bbs = Value("BBS", kDefaultBbs);
+  environment.callerIdSource = Value("CALLER_ID_SOURCE", kSourceLog);
+  environment.mailerLog = Value("MAILER_LOG", "");
+  environment.batch = Value("TOLVA_BATCH", "");
+  environment.consoleLog = Value("TOLVA_CONSOLE_LOG", "");
+  environment.terminal = Value("TOLVA_TERMINAL", "");
+  environment.tolva = Value("TOLVA", "");
+  const char* callerId = std::getenv("CALLER_ID");
+  environment.callerIdSet = callerId != nullptr;
+  environment.callerId = callerId != nullptr ? callerId : "";
+  environment.device = Value("DEVICE", "");
+  return environment;
+}

@@ -1,0 +1,50 @@
+#include "node/node_options.h"
+
+#include <string>
+#include <string_view>
+
+#include "files/standard_output.h"
+#include "node/node_check.h"
+#include "process/given_state.h"
+#include "node/node_context.h"
+#include "run/version.h"
+
+namespace {
+
+constexpr std::string_view kCheck = "--check", kHelp = "--help", kVersion = "--version";
+
+constexpr char kUsage[] =
+    "Usage: tolva-node\n"
+    "  or:  tolva-node --check\n"
+    "  or:  tolva-node --help | --version\n"
+    "Start the BBS for a caller who has just connected: run Tolva on this call's\n"
+    "number, then become the BBS, with the caller logged in when Tolva knows\n"
+    "them. The settings come from the environment: TOLVA_CONFIG, BBS,\n"
+    "CALLER_ID_SOURCE (log or getty), MAILER_LOG, TOLVA_BATCH, TOLVA_CONSOLE_LOG,\n"
+    "TOLVA_TERMINAL and TOLVA; the getty's CALLER_ID and DEVICE.\n"
+    "\n"
+    "  --check    read everything a call would read and tell, one line each,\n"
+    "             what a call would do with it (ok, note or problem); nothing\n"
+    "             is written\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: the BBS's; 1 when the BBS is not started (interrupted, or BBS\n"
+    "names no program); 126 or 127 when it cannot be run. --check: 0 when a call\n"
+    "would work, 1 when there is a problem.\n"
+    "Full documentation: man tolva-node\n";
+
+int Print(std::string_view text) { return WriteStandardOutput(text) ? 0 : 1; }
+
+}  // namespace
+
+bool IsNodeOption(const char* firstArgument) {
+  return firstArgument == kCheck || firstArgument == kHelp || firstArgument == kVersion;
+}
+
+int AnswerNodeOption(const char* option) {
+  RestoreGivenState(node.given);
+  if (option == kCheck) return CheckNode();
+  if (option == kHelp) return Print(kUsage);
+  return Print(std::string("tolva-node ") + kTolvaVersion + "\n" + kTolvaLicence);
+}

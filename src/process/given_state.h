@@ -1,0 +1,28 @@
+#pragma once
+// What the node program was given by whatever started it (a getty, a mailer),
+// put back for the BBS it becomes: the signal mask, SIGCHLD's action, the
+// umask and the core-size limit.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+struct GivenState {
+  sigset_t mask;
+  struct sigaction childAction;
+  mode_t umask;
+  struct rlimit core;
+};
+
+// Saves them, then blocks the stops (SIGINT, SIGHUP, SIGTERM) and SIGCHLD,
+// gives SIGCHLD its default action (an ignored one would leave no child to
+// wait for), sets the umask to 077 and turns core dumps off (the soft limit
+// only, so that it can be put back).
+void TakeGivenState(GivenState& given);
+void RestoreGivenState(const GivenState& given);
+
+// The stops the node acts on; all three are blocked from TakeGivenState on.
+bool IsStopSignal(int signal);
+
+// A stop that came while they were blocked, taken: its number, or 0.
+int TakePendingStop();

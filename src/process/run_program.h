@@ -1,0 +1,10 @@
+#pragma once
+// Replacing the process by another program.
+
+// execvp(): argv[0] is searched on PATH when it holds no "/". Returns only on
+// failure, with errno set.
+void RunProgram(char* const argv[]);
+
+// The exit status a shell gives for a program it could not run with this
+// errno: 127 when it was not found, 126 otherwise.
+int StatusOfUnrunnable(int error);

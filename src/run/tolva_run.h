@@ -1,0 +1,14 @@
+#pragma once
+// One run of Tolva, as `tolva CONFIG` makes it: the signals routed, the
+// console prepared, the banner, the phases in order, the end. Both programs
+// run it: tolva in its own process, tolva-node in its child.
+
+// loginWordFd: when the run completes with a login word in the batch line,
+// the word ("-j" and what follows it, without the space that ends it) is
+// written there, so that the node has it without reading the batch file
+// back; -1 for none. A failing write leaves the run as it is.
+[[noreturn]] void RunTolva(const char* configArgument, int loginWordFd);
+
+// The descriptor named by TOLVA_LOGIN_FD, through which a node that runs tolva
+// as its own program takes the login word; -1 when it names none.
+int LoginWordDescriptorFromEnvironment();

@@ -5,22 +5,15 @@
 
 #include <cerrno>
 
+#include "files/descriptor.h"
 #include "files/read_at.h"
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryWhileInterrupted([&] { return open(path, flags, mode); });
 }
 
 int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = openat(directory, name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryWhileInterrupted([&] { return openat(directory, name, flags, mode); });
 }
 
 int OpenWithoutWaiting(const char* path, int flags, mode_t mode) {
@@ -36,26 +29,17 @@ int OpenAtWithoutWaiting(int directory, const char* name, int flags, mode_t mode
 }
 
 long ReadRetrying(int fd, void* bytes, long count) {
-  ssize_t got;
-  do {
-    got = read(fd, bytes, static_cast<size_t>(count));
-  } while (got < 0 && errno == EINTR);
-  return static_cast<long>(got);
+  return static_cast<long>(RetryWhileInterrupted([&] { return read(fd, bytes, static_cast<size_t>(count)); }));
 }
 
 long ReadAtRetrying(int fd, void* bytes, long count, std::int64_t offset) {
-  long got;
-  do {
-    got = ReadAt(fd, bytes, count, offset);
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return RetryWhileInterrupted([&] { return ReadAt(fd, bytes, count, offset); });
 }
 
 bool WriteAllBytes(int fd, const void* bytes, long count) {
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    const ssize_t written = write(fd, next, static_cast<size_t>(count));
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryWhileInterrupted([&] { return write(fd, next, static_cast<size_t>(count)); });
     if (written <= 0) return false;
     next += written;
     count -= static_cast<long>(written);
@@ -64,11 +48,7 @@ bool WriteAllBytes(int fd, const void* bytes, long count) {
 }
 
 bool EmptyOpenFile(int fd) {
-  int result;
-  do {
-    result = ftruncate(fd, 0);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return RetryWhileInterrupted([&] { return ftruncate(fd, 0); }) == 0;
 }
 
 bool CloseDescriptor(int fd) { return close(fd) == 0 || errno == EINTR; }

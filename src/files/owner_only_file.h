@@ -11,15 +11,21 @@
 // behind. The fresh file keeps the owner of the file it replaces; where that
 // cannot be done (another owner's file, without the privilege), it fails.
 //
-// Nor is the line ever put where others may write: when the directory that
-// holds path's last name, the directory of any symbolic link met on the way,
-// or the directory of the final file is writable by others (world-writable,
-// sticky or not), it fails before anything is made or changed, as ssh refuses
-// a key that others could replace. A group-writable directory is the owner's
-// own trust in that group and is accepted. The path is walked one name at a
-// time through descriptors, links followed here rather than by the system, so
-// each directory judged is the one then written in: a name swapped on the way
-// cannot lead the file elsewhere.
+// Nor is the line ever put where others may write or redirect it, as ssh
+// refuses a key that others could replace; it fails before anything is made or
+// changed unless every directory a name is looked up in, from the root down
+// (for a relative path, the root down to the working directory first), is
+// owned by root or by the running user (the effective uid) and may not be
+// written by others (world-writable). A directory only passed through may be
+// world-writable under the sticky bit (as /tmp), where no one may rename or
+// remove another's entry; the directory that holds path's last name, the
+// directory of any symbolic link met on the way and the directory of the final
+// file may not, sticky or not. A group-writable directory is the owner's own
+// trust in that group and is accepted. The path is walked one name at a time
+// through descriptors, links followed here rather than by the system, and the
+// directories above the working directory are reached by "..", so each
+// directory judged is the one then passed or written in: a name swapped on the
+// way cannot lead the file elsewhere.
 //
 // Anything but a regular file (a device such as /dev/null) is opened and
 // emptied as it is, its mode kept.

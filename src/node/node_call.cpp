@@ -53,7 +53,7 @@ void JudgeTerminal() {
 }
 
 bool Stopped() {
-  if (node.stop == 0) node.stop = TakePendingStop();
+  if (node.stop == 0) node.stop = TakePendingStop(node.given);
   return node.stop != 0;
 }
 

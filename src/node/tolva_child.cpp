@@ -105,7 +105,7 @@ void RunTolvaChild() {
   wordOut = Descriptor();
   int status = 0;
   int stop = 0;
-  while (!AwaitChildOrStop(child, status, stop)) {
+  while (!AwaitChildOrStop(node.given, child, status, stop)) {
     if (node.stop == 0) node.stop = stop;
     if (PassSignal(child, stop)) Say(std::string(SignalName(stop)) + " passed on to Tolva");
   }

@@ -13,7 +13,7 @@
 
 pid_t StartChildProcess() { return fork(); }
 
-bool AwaitChildOrStop(pid_t child, int& status, int& stop) {
+bool AwaitChildOrStop(const GivenState& given, pid_t child, int& status, int& stop) {
   sigset_t events;
   sigemptyset(&events);
   sigaddset(&events, SIGCHLD);
@@ -31,7 +31,7 @@ bool AwaitChildOrStop(pid_t child, int& status, int& stop) {
       return true;
     }
     const int signal = RetryWhileInterrupted([&] { return sigwaitinfo(&events, nullptr); });
-    if (IsStopSignal(signal)) {
+    if (IsStopSignal(given, signal)) {
       stop = signal;
       return false;
     }

@@ -3,13 +3,15 @@
 
 #include <sys/types.h>
 
+#include "process/given_state.h"
+
 // fork(): 0 in the child, the child's id in the parent, -1 on failure.
 pid_t StartChildProcess();
 
 // Waits until the child ends or a stop comes, whichever is first; the stops
 // and SIGCHLD must be blocked (TakeGivenState). True with the status waitpid
 // gives when the child ended; false with the stop's number when a stop came.
-bool AwaitChildOrStop(pid_t child, int& status, int& stop);
+bool AwaitChildOrStop(const GivenState& given, pid_t child, int& status, int& stop);
 
 // Sends signal to the child; false when it could not be sent.
 bool PassSignal(pid_t child, int signal);

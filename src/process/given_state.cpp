@@ -21,6 +21,11 @@ void TakeGivenState(GivenState& given) {
   sigset_t blocked = StopSignals();
   sigaddset(&blocked, SIGCHLD);
   sigprocmask(SIG_BLOCK, &blocked, &given.mask);
+  sigemptyset(&given.ignoredStops);
+  for (int stop : kStops) {
+    struct sigaction action {};
+    if (sigaction(stop, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) sigaddset(&given.ignoredStops, stop);
+  }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigaction(SIGCHLD, &byDefault, &given.childAction);
@@ -38,11 +43,16 @@ void RestoreGivenState(const GivenState& given) {
   sigprocmask(SIG_SETMASK, &given.mask, nullptr);
 }
 
-bool IsStopSignal(int signal) { return signal == SIGINT || signal == SIGHUP || signal == SIGTERM; }
+bool IsStopSignal(const GivenState& given, int signal) {
+  return (signal == SIGINT || signal == SIGHUP || signal == SIGTERM) && sigismember(&given.ignoredStops, signal) == 0;
+}
 
-int TakePendingStop() {
+int TakePendingStop(const GivenState& given) {
   const sigset_t stops = StopSignals();
   const struct timespec now {};
-  const int signal = sigtimedwait(&stops, nullptr, &now);
-  return signal > 0 ? signal : 0;
+  for (;;) {
+    const int signal = sigtimedwait(&stops, nullptr, &now);
+    if (signal <= 0) return 0;
+    if (IsStopSignal(given, signal)) return signal;
+  }
 }

@@ -9,6 +9,7 @@
 
 struct GivenState {
   sigset_t mask;
+  sigset_t ignoredStops;  // the stops that were ignored when the node started
   struct sigaction childAction;
   mode_t umask;
   struct rlimit core;
@@ -22,7 +23,9 @@ void TakeGivenState(GivenState& given);
 void RestoreGivenState(const GivenState& given);
 
 // The stops the node acts on; all three are blocked from TakeGivenState on.
-bool IsStopSignal(int signal);
+// One that was ignored when the node started (as a shell leaves them for a
+// command it starts in the background) stays ignored: it is no stop.
+bool IsStopSignal(const GivenState& given, int signal);
 
 // A stop that came while they were blocked, taken: its number, or 0.
-int TakePendingStop();
+int TakePendingStop(const GivenState& given);

@@ -32,6 +32,7 @@
 
 #include "harness/temp_dir.h"
 #include "harness/user_record.h"
+#include "mount_namespace_probe.h"
 
 extern char** environ;
 
@@ -395,6 +396,16 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   }
   if (access(kMgetty.c_str(), X_OK) != 0) {
     GTEST_SKIP() << kMgetty << " is not installed (apt-get install mgetty; scripts/test installs it as root)";
+  }
+  {
+    e2e::TempDir scratch;
+    const mgetty_test::NamespaceProbe probe = mgetty_test::ProbeMountNamespace(scratch.Path());
+    ASSERT_NE(probe.outcome, mgetty_test::NamespaceProbe::Outcome::NotRun) << probe.words;
+    if (probe.outcome == mgetty_test::NamespaceProbe::Outcome::Refused) {
+      GTEST_SKIP() << "root cannot make a private mount namespace here (a chroot whose root is no mount point, "
+                      "or a container without CAP_SYS_ADMIN), and each call needs one: "
+                   << probe.words;
+    }
   }
   const passwd* bbsUser = getpwnam("nobody");
   ASSERT_NE(bbsUser, nullptr) << "the BBS runs as the user nobody, which this system lacks";

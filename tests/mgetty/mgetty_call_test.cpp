@@ -6,8 +6,10 @@
 // Every call runs in a private mount namespace of its own
 // (mgetty-in-namespace.sh): its own /dev holding the line /dev/ttyV0, its own
 // /etc/mgetty, /run and /var/log. So the calls run side by side, and nothing
-// outside the test's directory changes. The BBS runs as the existing
-// unprivileged user `nobody`, in a node directory that user owns.
+// outside the test's directory changes. Where root cannot make such a
+// namespace (mount_namespace_probe.h), the test is skipped with the reason.
+// The BBS runs as the existing unprivileged user `nobody`, in a node directory
+// that user owns.
 
 #include <fcntl.h>
 #include <poll.h>

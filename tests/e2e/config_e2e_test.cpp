@@ -63,12 +63,16 @@ TEST(ConfigRun, AFileThatCannotBeOpenedIsShownAsTyped) {
 
 // The run blocks in opening a FIFO until a writer comes; an interrupt key
 // pressed meanwhile shows after the message the configuration then causes.
+// The key waits until the run sleeps in the open: the banner's last bytes are
+// on the screen a moment before the run checks for a pending interrupt, and a
+// key pressed in that moment rightly ends the run below the banner.
 TEST(ConfigRun, InterruptKeyWhileTheOpenWaitsFollowsTheMessage) {
   e2e::TempDir dir;
   const std::string fifo = dir.MakeFifo("tolva.cfg");
   e2e::RunOptions options = e2e::TolvaIn(dir);
   options.steps = {
       e2e::WaitFor(kBannerDone),
+      e2e::WaitUntilBlocked(),
       e2e::SendSignal(SIGINT),
       e2e::WriteTo(fifo,
                    "OUTPUT caller.txt\r\nLOADMAX max -w\r\nBATCH login.sh\r\n"
@@ -91,7 +95,7 @@ TEST(ConfigRun, TerminationWhileTheOpenWaitsEndsSilently) {
   e2e::TempDir dir;
   dir.MakeFifo("tolva.cfg");
   e2e::RunOptions options = e2e::TolvaIn(dir);
-  options.steps = {e2e::WaitFor(kBannerDone), e2e::SendSignal(SIGTERM)};
+  options.steps = {e2e::WaitFor(kBannerDone), e2e::WaitUntilBlocked(), e2e::SendSignal(SIGTERM)};
   const e2e::RunResult result = e2e::RunInPty(options);
 
   ASSERT_EQ(result.exitCode, 255) << result.Dump();

@@ -6,8 +6,10 @@
 // Every call runs in a private mount namespace of its own
 // (mgetty-in-namespace.sh): its own /dev holding the line /dev/ttyV0, its own
 // /etc/mgetty, /run and /var/log. So the calls run side by side, and nothing
-// outside the test's directory changes. The BBS runs as the existing
-// unprivileged user `nobody`, in a node directory that user owns.
+// outside the test's directory changes. Where root cannot make such a
+// namespace (mount_namespace_probe.h), the test is skipped with the reason.
+// The BBS runs as the existing unprivileged user `nobody`, in a node directory
+// that user owns.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +34,7 @@
 
 #include "harness/temp_dir.h"
 #include "harness/user_record.h"
+#include "mount_namespace_probe.h"
 
 extern char** environ;
 
@@ -395,6 +398,16 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   }
   if (access(kMgetty.c_str(), X_OK) != 0) {
     GTEST_SKIP() << kMgetty << " is not installed (apt-get install mgetty; scripts/test installs it as root)";
+  }
+  {
+    e2e::TempDir scratch;
+    const mgetty_test::NamespaceProbe probe = mgetty_test::ProbeMountNamespace(scratch.Path());
+    ASSERT_NE(probe.outcome, mgetty_test::NamespaceProbe::Outcome::NotRun) << probe.words;
+    if (probe.outcome == mgetty_test::NamespaceProbe::Outcome::Refused) {
+      GTEST_SKIP() << "root cannot make a private mount namespace here (a chroot whose root is no mount point, "
+                      "or a container without CAP_SYS_ADMIN), and each call needs one: "
+                   << probe.words;
+    }
   }
   const passwd* bbsUser = getpwnam("nobody");
   ASSERT_NE(bbsUser, nullptr) << "the BBS runs as the user nobody, which this system lacks";

@@ -1,5 +1,5 @@
 // Calls answered by the real mgetty (Debian's package) on a modem simulated on
-// a pseudo-terminal, through the shipped start-up script and the built Tolva,
+// a pseudo-terminal, through a node wrapper and the built tolva-node,
 // set up as the README's mgetty hook-up says. What reaches the caller's side
 // of the line is mgetty's text and the BBS's, never a byte of Tolva's.
 //
@@ -103,11 +103,11 @@ const std::vector<Call> kCalls = {
      .typed = "sam\r",
      .callerFile = "\r\n",
      .bbsText = kNoLogin,
-     .console = "bbs-startup: no number from the getty (CALLER_ID is none)\n"},
+     .console = "tolva-node: no number from the getty (CALLER_ID is none)\n"},
 };
 
 // The node's files: Tolva's configuration with paths relative to the node
-// directory the wrapper starts the script in, and the user file.
+// directory the wrapper starts the node program in, and the user file.
 const std::string kTolvaConfig =
     "LOGFILE MAILER.LOG\r\nOUTPUT CALLERID.TXT\r\nUSERBBS USER.BBS\r\nAREACODE 604\r\n"
     "MODEMSTRING NMBR =\r\nLOADMAX MAX -W -P1\r\nBATCH LOGIN.BAT\r\n";
@@ -185,7 +185,7 @@ bool MakeLine(const std::string& dir, const std::string& bin, const Call& call, 
   if (chmod(loginConfig.c_str(), 0600) != 0) return false;
 
   // The node's wrapper, as the README has it: the node's directory and
-  // settings, then the shipped script.
+  // settings, then the node program.
   const std::string& node = files->node;
   if (!WriteExecutable(node + "/bbs-node",
                        "#!/bin/sh\n"
@@ -193,16 +193,13 @@ bool MakeLine(const std::string& dir, const std::string& bin, const Call& call, 
                            node +
                            "' || exit 1\n"
                            "CALLER_ID_SOURCE=getty\n"
-                           "TOLVA='" +
-                           bin +
-                           "/tolva'\n"
                            "TOLVA_CONFIG=tolva.cfg\n"
                            "BBS='" +
                            bin +
                            "/max -w -p1'\n"
-                           "export CALLER_ID_SOURCE TOLVA TOLVA_CONFIG BBS\n"
+                           "export CALLER_ID_SOURCE TOLVA_CONFIG BBS\n"
                            "exec '" +
-                           bin + "/bbs-startup'\n")) {
+                           bin + "/tolva-node' \"$@\"\n")) {
     return false;
   }
   e2e::WriteFileBytes(node + "/tolva.cfg", kTolvaConfig);
@@ -423,10 +420,8 @@ TEST(MgettyCall, TheCallerReceivesMgettysAndTheBbssTextOnly) {
   const std::string bin = dir.File("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
   std::error_code copyError;
-  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_BINARY, bin + "/tolva", copyError)) << copyError.message();
-  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_STARTUP_SCRIPT, bin + "/bbs-startup", copyError)) << copyError.message();
+  ASSERT_TRUE(std::filesystem::copy_file(TOLVA_NODE_BINARY, bin + "/tolva-node", copyError)) << copyError.message();
   ASSERT_TRUE(WriteExecutable(bin + "/max", kFakeBbs));
-  ASSERT_EQ(chmod((bin + "/bbs-startup").c_str(), 0755), 0);
 
   std::vector<LineFiles> lines(kCalls.size());
   for (std::size_t i = 0; i < kCalls.size(); ++i) {

@@ -125,8 +125,10 @@ bool PassOnMailerLines() {
   LogPosition now{.device = status.st_dev, .inode = status.st_ino, .offset = size, .path = mailerLog};
   if (!logFileReady) {
     // The lines are passed over all the same.
-  } else if (record == Record::Missing || (record == Record::Read && recorded.path != mailerLog)) {
+  } else if (record == Record::Missing) {
     Say("no record yet of where MAILER_LOG " + mailerLog + " stood" + kNoNumber);
+  } else if (recorded.path != mailerLog) {
+    Say("the position record " + recordPath + " is of another log, " + recorded.path + kNoNumber);
   } else if (record == Record::Untrusted) {
     Say("the position record " + recordPath + " cannot be trusted (" + problem + ")" + kNoNumber);
   } else if (recorded.device != now.device || recorded.inode != now.inode || recorded.offset > size) {

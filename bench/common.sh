@@ -36,13 +36,14 @@ compare() {
   setsid -w hyperfine -N --style basic --warmup 3 --runs "$count" --export-csv "$name.csv" "$@"
 }
 
-# side_by_side NAME RUNS NAME COMMAND... [-- NAME COMMAND...]...: times the
+# side_by_side NAME RUNS [OPTION...] NAME COMMAND... [-- NAME COMMAND...]...: times the
 # commands into NAME.csv (the columns of compare's), taking turns: one run of
 # each per round, the order rotating, RUNS rounds after a tenth as many to
 # warm up. A change in the machine's load then falls on every command alike,
 # where hyperfine, which runs one command's runs before the next, would lay
 # it on whichever it hit. Commands are paths (no PATH search, no shell); each
-# runs in a session of its own with standard output on /dev/null.
+# runs in a session of its own with standard output on /dev/null. The
+# options (--append, --stamp) are tolva-side-by-side's (bench/side_by_side.cpp).
 side_by_side() {
   local name=$1 count=$2
   shift 2

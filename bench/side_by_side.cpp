@@ -1,4 +1,4 @@
-// tolva-side-by-side CSV RUNS WARMUP NAME COMMAND... [-- NAME COMMAND...]...:
+// tolva-side-by-side CSV RUNS WARMUP [OPTION...] NAME COMMAND... [-- NAME COMMAND...]...:
 // times whole runs of each command, taking turns (one run of each, in an
 // order that rotates, RUNS times over), so that a change in the machine's load
 // falls on every command alike instead of on whichever a sequential timer ran
@@ -7,6 +7,14 @@
 // with a nonzero status or a signal stops the timing. Writes CSV to the file
 // CSV: command,mean,stddev,median,min,max in seconds, one line per command,
 // as hyperfine's --export-csv does for those columns.
+// Options, each naming the command it is for:
+//   --append NAME FILE TEXT  before each run of NAME, outside the timed part,
+//                            appends the bytes of the file TEXT to FILE;
+//   --stamp NAME FILE        NAME's run is timed up to the moment written in
+//                            FILE by the program it ends in (tolva-stamp-bbs:
+//                            CLOCK_MONOTONIC as "SECONDS NANOSECONDS"), which
+//                            must be there when the run ends; its whole run,
+//                            to its end, is timed too, as NAME-to-end.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +40,28 @@ struct Command {
   std::string name;
   std::vector<char*> argv;  // ends with nullptr
   std::vector<double> seconds;
+  std::string appendTo;  // --append: the file, and the text added before each run
+  std::string appended;
+  std::string stampFile;         // --stamp: where the run's end of timing is written
+  std::vector<double> toTheEnd;  // with --stamp, the whole runs
 };
+
+// Before a run of command: its lines added to the file they go to.
+bool Prepare(const Command& command) {
+  if (command.appendTo.empty()) return true;
+  std::ofstream file(command.appendTo, std::ios::app | std::ios::binary);
+  file << command.appended;
+  file.close();
+  return static_cast<bool>(file);
+}
+
+// The moment the stamp in path holds, in seconds; negative when there is none.
+double ReadStamp(const std::string& path) {
+  std::ifstream file(path);
+  long long seconds = -1, nanoseconds = -1;
+  if (!(file >> seconds >> nanoseconds) || seconds < 0 || nanoseconds < 0) return -1;
+  return static_cast<double>(seconds) + static_cast<double>(nanoseconds) * 1e-9;
+}
 
 double Now() {
   timespec now{};
@@ -39,8 +70,10 @@ double Now() {
 }
 
 // One run of command; its wall time in seconds, or a negative value when it
-// could not be started or did not end with status 0.
-double RunOnce(const Command& command) {
+// could not be started or did not end with status 0. With a stamp, stamped
+// is the time up to it (negative when the run left none).
+double RunOnce(const Command& command, double& stamped) {
+  if (!command.stampFile.empty()) std::remove(command.stampFile.c_str());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -56,6 +89,7 @@ double RunOnce(const Command& command) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!command.stampFile.empty()) stamped = ReadStamp(command.stampFile) - start;
   return elapsed;
 }
 
@@ -65,11 +99,39 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// An --append or --stamp, given before the commands.
+struct Option {
+  std::string kind, name, file, text;
+};
+
+// One line of the CSV: the figures of the times s.
+void WriteRow(FILE* out, const std::string& name, const std::vector<double>& s) {
+  double sum = 0;
+  for (const double value : s) sum += value;
+  const double mean = sum / static_cast<double>(s.size());
+  double squares = 0;
+  for (const double value : s) squares += (value - mean) * (value - mean);
+  const double stddev = s.size() > 1 ? std::sqrt(squares / static_cast<double>(s.size() - 1)) : 0;
+  std::fprintf(out, "%s,%.9f,%.9f,%.9f,%.9f,%.9f\n", name.c_str(), mean, stddev, Median(s),
+               *std::min_element(s.begin(), s.end()), *std::max_element(s.begin(), s.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::fprintf(stderr, "usage: tolva-side-by-side CSV RUNS WARMUP NAME COMMAND... [-- NAME COMMAND...]...\n");
+  std::vector<Option> options;
+  int first = 4;
+  while (first < argc && (std::strcmp(argv[first], "--append") == 0 || std::strcmp(argv[first], "--stamp") == 0)) {
+    const bool append = argv[first][2] == 'a';
+    const int words = append ? 4 : 3;
+    if (first + words > argc) break;
+    options.push_back({argv[first], argv[first + 1], argv[first + 2], append ? argv[first + 3] : ""});
+    first += words;
+  }
+  if (argc < 6 || argc - first < 2) {
+    std::fprintf(stderr,
+                 "usage: tolva-side-by-side CSV RUNS WARMUP [--append NAME FILE TEXT] [--stamp NAME FILE]... NAME "
+                 "COMMAND... [-- NAME COMMAND...]...\n");
     return 2;
   }
   const char* csv = argv[1];
@@ -80,7 +142,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<Command> commands(1);
-  for (int i = 4; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) {
       commands.emplace_back();
     } else if (commands.back().name.empty()) {
@@ -96,17 +158,52 @@ int main(int argc, char** argv) {
     }
     command.argv.push_back(nullptr);
   }
+  for (const Option& option : options) {
+    auto named =
+        std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == option.name; });
+    if (named == commands.end()) {
+      std::fprintf(stderr, "tolva-side-by-side: %s %s names no command\n", option.kind.c_str(), option.name.c_str());
+      return 2;
+    }
+    if (option.kind == "--stamp") {
+      named->stampFile = option.file;
+      continue;
+    }
+    std::ifstream text(option.text, std::ios::binary);
+    named->appended.assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
+    named->appendTo = option.file;
+    if (!text && !text.eof()) {
+      std::fprintf(stderr, "tolva-side-by-side: cannot read %s\n", option.text.c_str());
+      return 2;
+    }
+  }
 
   const std::size_t count = commands.size();
   for (int round = 0; round < warmup + runs; ++round) {
     for (std::size_t turn = 0; turn < count; ++turn) {
       Command& command = commands[(turn + static_cast<std::size_t>(round)) % count];
-      const double seconds = RunOnce(command);
+      if (!Prepare(command)) {
+        std::fprintf(stderr, "tolva-side-by-side: cannot add to %s\n", command.appendTo.c_str());
+        return 1;
+      }
+      double stamped = 0;
+      const double seconds = RunOnce(command, stamped);
       if (seconds < 0) {
         std::fprintf(stderr, "tolva-side-by-side: %s failed or did not exit with 0\n", command.name.c_str());
         return 1;
       }
-      if (round >= warmup) command.seconds.push_back(seconds);
+      if (!command.stampFile.empty() && stamped <= 0) {
+        std::fprintf(stderr, "tolva-side-by-side: %s left no stamp in %s\n", command.name.c_str(),
+                     command.stampFile.c_str());
+        return 1;
+      }
+      if (round < warmup) continue;
+      if (command.stampFile.empty()) {
+        command.seconds.push_back(seconds);
+      } else {
+        command.seconds.push_back(stamped);
+        command.toTheEnd.push_back(seconds);
+      }
     }
   }
 
@@ -117,15 +214,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out, "command,mean,stddev,median,min,max\n");
   for (const Command& command : commands) {
-    const std::vector<double>& s = command.seconds;
-    double sum = 0;
-    for (const double value : s) sum += value;
-    const double mean = sum / static_cast<double>(s.size());
-    double squares = 0;
-    for (const double value : s) squares += (value - mean) * (value - mean);
-    const double stddev = s.size() > 1 ? std::sqrt(squares / static_cast<double>(s.size() - 1)) : 0;
-    std::fprintf(out, "%s,%.9f,%.9f,%.9f,%.9f,%.9f\n", command.name.c_str(), mean, stddev, Median(s),
-                 *std::min_element(s.begin(), s.end()), *std::max_element(s.begin(), s.end()));
+    WriteRow(out, command.name, command.seconds);
+    if (!command.toTheEnd.empty()) WriteRow(out, command.name + "-to-end", command.toTheEnd);
   }
   return std::fclose(out) == 0 ? 0 : 2;
 }

@@ -1,0 +1,29 @@
+// tolva-fork-exec BBS [WORD...]: the process structure of a node call and
+// nothing else, for bench/node-call: it starts (linked as tolva-node is),
+// holds SIGCHLD, forks one child that starts a session of its own and ends,
+// waits for it, and execs BBS with the words. Its time is what any node with
+// one child and its own exec of the BBS costs before doing any work.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  sigset_t ended;
+  sigemptyset(&ended);
+  sigaddset(&ended, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &ended, nullptr);
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    setsid();
+    _exit(0);
+  }
+  int status = 0;
+  sigwaitinfo(&ended, nullptr);
+  if (waitpid(child, &status, 0) != child) return 1;
+  sigprocmask(SIG_UNBLOCK, &ended, nullptr);
+  execv(argv[1], argv + 1);
+  return 1;
+}

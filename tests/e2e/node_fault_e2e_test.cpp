@@ -5,7 +5,7 @@
 // LOGFILE could not be made for this call; the failure is told in the console
 // log when that can be written; nothing reaches the caller's line; and no
 // file is left half made: no fresh file stays, LOGFILE is the old one or the
-// new one whole, the position record likewise.
+// new one whole, the position record the new one whole or none.
 
 #include <sys/stat.h>
 

@@ -69,11 +69,21 @@ bool CopyNewLines(int log, std::int64_t offset, std::int64_t size, FreshLogFile&
   return true;
 }
 
+// The old record would hand this call's lines to the next call; without one,
+// the next call gets no number and records where the log then ends.
+void RemoveOldRecord(const OwnPlace& place, const std::string& path) {
+  if (!RemoveOwnName(place)) {
+    Say("cannot remove the old position record " + path + " (" + std::strerror(errno) +
+        "); the next call may get this call's number");
+  }
+}
+
 bool WriteRecord(const OwnPlace& place, const std::string& path, const LogPosition& position) {
   Descriptor file;
   std::string freshName;
   if (!CreateFreshOwnFile(place, file, freshName)) {
     Say("cannot write the position record " + path + " (" + std::strerror(errno) + ")");
+    RemoveOldRecord(place, path);
     return false;
   }
   const std::string text = FormatLogPosition(position);
@@ -82,6 +92,7 @@ bool WriteRecord(const OwnPlace& place, const std::string& path, const LogPositi
   if (!file.Close() || !written || !PutFreshOwnFileInPlace(place, freshName)) {
     Say("cannot write the position record " + path + " (" + std::strerror(written ? errno : failure) + ")");
     RemoveFreshOwnFile(place, freshName);
+    RemoveOldRecord(place, path);
     return false;
   }
   return true;

@@ -1,0 +1,140 @@
+// The pieces of tolva-node that take bytes apart: the reduction of what the
+// mailer added to its log, the position record's line, and CALLER_ID's
+// reduction.
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "node/caller_id.h"
+#include "node/mailer_delta.h"
+#include "node/position_record.h"
+
+namespace {
+
+MailerDelta TakeInPieces(const std::string& marker, const std::string& bytes, std::size_t pieceSize) {
+  MailerDelta delta;
+  delta.marker = marker;
+  for (std::size_t at = 0; at < bytes.size(); at += pieceSize) TakeMailerBytes(delta, bytes.substr(at, pieceSize));
+  return delta;
+}
+
+const std::string k248(248, 'x');
+
+TEST(TakeMailerBytes, KeepsTheWholeLinesThatHoldTheMarkerInReach) {
+  const struct {
+    const char* title;
+    std::string bytes;
+    std::string kept;
+    std::int64_t used;
+  } cases[] = {
+      {"CR LF", "RING\r\nNMBR = 5551234\r\nCONNECT 2400\r\n", "NMBR = 5551234\r\n", 36},
+      {"LF alone", "RING\nNMBR = 5551234\nCONNECT 2400\n", "NMBR = 5551234\r\n", 33},
+      {"CR alone", "NMBR = 1\rRING\rNMBR = 2\r", "NMBR = 1\r\nNMBR = 2\r\n", 23},
+      {"mixed ends, LF CR is two", "NMBR = 1\n\rNMBR = 2\r\n\nNMBR = 3\r", "NMBR = 1\r\nNMBR = 2\r\nNMBR = 3\r\n", 30},
+      {"a last line not ended is left", "NMBR = 1\r\nNMBR = 2", "NMBR = 1\r\n", 10},
+      {"no line ended", "NMBR = 2", "", 0},
+      {"nothing", "", "", 0},
+      {"the marker in any case, kept as written", "nmbr = 1\nNmBr = 2\nNMBR= 3\n", "nmbr = 1\r\nNmBr = 2\r\n", 26},
+      {"the marker ending at byte 254", k248 + "NMBR = 1\n", k248 + "NMBR =\r\n", 257},
+      {"the marker ending at byte 255", k248 + "xNMBR = 1\n", "", 258},
+      {"a long line cut at 254", "NMBR = " + std::string(300, '5') + "\r\n", "NMBR = " + std::string(247, '5') + "\r\n",
+       309},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t pieceSize : {c.bytes.size() + 1, std::size_t{1}, std::size_t{7}}) {
+      SCOPED_TRACE(std::string(c.title) + ", pieces of " + std::to_string(pieceSize));
+      const MailerDelta delta = TakeInPieces("NMBR =", c.bytes, pieceSize);
+      EXPECT_EQ(delta.kept, c.kept);
+      EXPECT_EQ(delta.used, c.used);
+      EXPECT_EQ(delta.seen, static_cast<std::int64_t>(c.bytes.size()));
+    }
+  }
+}
+
+TEST(TakeMailerBytes, ALineCutAtAPieceEndIsTakenWhole) {
+  MailerDelta delta;
+  delta.marker = "NMBR =";
+  TakeMailerBytes(delta, "RING\r\nNM");
+  EXPECT_EQ(delta.used, 6);
+  EXPECT_EQ(delta.kept, "");
+  TakeMailerBytes(delta, "BR = 5551234\r");
+  EXPECT_EQ(delta.kept, "NMBR = 5551234\r\n");
+  EXPECT_EQ(delta.used, 21);
+  // The LF after it ends an empty line.
+  TakeMailerBytes(delta, "\n");
+  EXPECT_EQ(delta.kept, "NMBR = 5551234\r\n");
+  EXPECT_EQ(delta.used, 22);
+}
+
+TEST(PositionRecord, ALineOfDeviceInodeOffsetAndPathReadsBack) {
+  const LogPosition positions[] = {
+      {.device = 2049, .inode = 131074, .offset = 4096, .path = "/var/log/mgetty/log ttyS1 with spaces"},
+      {.device = 0, .inode = 0, .offset = 0, .path = "mailer.log"},
+      {.device = 999999999999999999, .inode = 1, .offset = 999999999999999999, .path = " x "},
+  };
+  for (const LogPosition& position : positions) {
+    SCOPED_TRACE(position.path);
+    const std::string text = FormatLogPosition(position);
+    EXPECT_EQ(text, std::to_string(position.device) + " " + std::to_string(position.inode) + " " +
+                        std::to_string(position.offset) + " " + position.path + "\n");
+    LogPosition read;
+    ASSERT_TRUE(ParseLogPosition(text, read));
+    EXPECT_EQ(read.device, position.device);
+    EXPECT_EQ(read.inode, position.inode);
+    EXPECT_EQ(read.offset, position.offset);
+    EXPECT_EQ(read.path, position.path);
+  }
+}
+
+TEST(PositionRecord, TextThatIsNoRecordIsNotTrusted) {
+  const std::string notRecords[] = {
+      "",
+      "\n",
+      "2049 131074 4096 mailer.log",     // no line end
+      "2049 131074 4096 \n",             // no path
+      "2049 131074 4096\n",              // no path, no space
+      "2049 131074 mailer.log\n",        // no offset
+      "2049  131074 4096 mailer.log\n",  // two spaces
+      "-1 131074 4096 mailer.log\n",
+      "2049 131074 +4096 mailer.log\n",
+      "0x801 131074 4096 mailer.log\n",
+      "2049 131074 4096 mailer.log\nmore\n",
+      "1234567890123456789 1 1 mailer.log\n",  // 19 digits
+  };
+  for (const std::string& text : notRecords) {
+    SCOPED_TRACE(text);
+    LogPosition position;
+    EXPECT_FALSE(ParseLogPosition(text, position));
+  }
+}
+
+TEST(ReduceCallerId, KeepsTheFirstFortyAsciiLettersAndDigits) {
+  const struct {
+    std::string callerId;
+    std::string number;
+  } cases[] = {
+      {"5551234", "5551234"},
+      {"+1 (604) 555-1234", "16045551234"},
+      {"none", "none"},
+      {"", ""},
+      {"-- ()", ""},
+      {"Ren\xc3\xa9\xff"
+       "604",
+       "Ren604"},
+      {std::string("55\0"
+                   "51",
+                   5),
+       "5551"},
+      {"12\r\nNMBR = 99", "12NMBR99"},
+      {std::string(45, '7'), std::string(40, '7')},
+      {std::string(39, '1') + "-" + "ab", std::string(39, '1') + "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.callerId);
+    EXPECT_EQ(ReduceCallerId(c.callerId), c.number);
+  }
+}
+
+}  // namespace

@@ -40,7 +40,12 @@ bool WriteAllBytes(int fd, const void* bytes, long count) {
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
     const ssize_t written = RetryWhileInterrupted([&] { return write(fd, next, static_cast<size_t>(count)); });
-    if (written <= 0) return false;
+    if (written < 0) return false;
+    if (written == 0) {
+      // No progress, and the system said nothing: told as an input/output error.
+      errno = EIO;
+      return false;
+    }
     next += written;
     count -= static_cast<long>(written);
   }

@@ -19,7 +19,8 @@ int OpenAtWithoutWaiting(int directory, const char* name, int flags, mode_t mode
 // read() and pread(): the number of bytes read, 0 at the end, -1 on failure.
 long ReadRetrying(int fd, void* bytes, long count);
 long ReadAtRetrying(int fd, void* bytes, long count, std::int64_t offset);
-// Writes all count bytes; false when a write fails or writes nothing.
+// Writes all count bytes; false when a write fails or writes nothing (errno
+// EIO then).
 bool WriteAllBytes(int fd, const void* bytes, long count);
 // ftruncate() to 0 bytes.
 bool EmptyOpenFile(int fd);

@@ -59,7 +59,7 @@ void SayInChild(const std::string& message) {
   RestoreGivenState(node.given);
   if (environment.tolva.empty()) {
     SecureProcess();
-    RunTolva(environment.config.c_str(), loginWord);
+    RunTolva(environment.config.c_str(), loginWord, node.settingsRead);
   }
   fcntl(loginWord, F_SETFD, 0);
   setenv("TOLVA_LOGIN_FD", std::to_string(loginWord).c_str(), 1);

@@ -31,14 +31,14 @@ void TellLoginWord(int fd) {
 
 }  // namespace
 
-void RunTolva(const char* configArgument, int loginWordFd) {
+void RunTolva(const char* configArgument, int loginWordFd, bool settingsRead) {
   // Signals are routed before the console changes the terminal's mode.
   RouteSignals();
   program.configArgument = configArgument;
 
   PrepareConsole();
   ShowBanner();
-  ReadSettings();
+  if (!settingsRead) ReadSettings();
   ScanMailerLog();
   WriteCallerFile();
   if (!program.settings.DisableAutologin) {

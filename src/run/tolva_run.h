@@ -7,7 +7,10 @@
 // the word ("-j" and what follows it, without the space that ends it) is
 // written there, so that the node has it without reading the batch file
 // back; -1 for none. A failing write leaves the run as it is.
-[[noreturn]] void RunTolva(const char* configArgument, int loginWordFd);
+// settingsRead: program.settings already holds the whole reading of the
+// configuration (the node read it just before), so it is not read again; a
+// reading shows nothing on the console when it succeeds.
+[[noreturn]] void RunTolva(const char* configArgument, int loginWordFd, bool settingsRead = false);
 
 // The descriptor named by TOLVA_LOGIN_FD, through which a node that runs tolva
 // as its own program takes the login word; -1 when it names none.

@@ -105,8 +105,12 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
     std::vector<std::string> logged;
     Arguments arguments;
     std::string callerFile;  // "" when Tolva writes none
+    std::string batchAfter;  // "(removed)" when there is none
     bool fifo = false;       // the console log is a named pipe that no one reads
+    std::string tolva = "";  // TOLVA
   };
+  const std::string oldBatch = "MAX -jOlga;Other -W\r\n";
+  const std::string samBatch = "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n";
   const std::string heading = "tolva-node: ==== DATE line ttyS1";
   const std::string done = "tolva-node: ==== exit 0: the run completed";
   const Case cases[] = {
@@ -117,7 +121,8 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
         "text is dropped",
         heading, done},
        kSam,
-       "555-1234\r\n"},
+       "555-1234\r\n",
+       samBatch},
       {"a named pipe as the console log",
        "",
        "console.fifo",
@@ -126,6 +131,7 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
         heading, done},
        kSam,
        "555-1234\r\n",
+       samBatch,
        true},
       // The configuration names no LOGFILE, so there is no console log
       // beside it; Tolva's run fails as the configuration's reading did.
@@ -139,19 +145,33 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
         "auto-login",
         "tolva-node: ==== exit 3: a configuration error, or a file could not be used"},
        kOwnSwitches,
-       ""},
+       "",
+       oldBatch},
+      // What the node's child says goes there too.
+      {"a TOLVA that cannot be run",
+       "",
+       "gone/console.log",
+       {"tolva-node: cannot write the console log gone/console.log (No such file or directory); Tolva's console "
+        "text is dropped",
+        heading, "tolva-node: cannot run TOLVA /nonexistent/tolva (No such file or directory)",
+        "tolva-node: ==== exit 127: the program was not found"},
+       kOwnSwitches,
+       "",
+       "(removed)",
+       false,
+       "/nonexistent/tolva"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     e2e::TempDir dir;
     Bbs bbs{.extraLines = c.extraLines, .logNumber = ""};
     // An old batch file, which a configuration that cannot be read leaves.
-    bbs.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}, {"dev/.keep", ""}};
+    bbs.files = {{"LOGIN.BAT", oldBatch}, {"dev/.keep", ""}};
     MakeBbs(dir, bbs);
     if (c.fifo) dir.MakeFifo(c.consoleLog);
     const LogSocket socket(dir.File("log.socket"));
     ASSERT_TRUE(socket.Bound());
-    Node node{.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1"}};
+    Node node{.tolva = c.tolva, .env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1"}};
     if (!c.consoleLog.empty()) node.env.push_back("TOLVA_CONSOLE_LOG=" + c.consoleLog);
     node.startedBy = kInNamespace;
     node.startedBy.push_back(kPrivateDevLog);
@@ -171,12 +191,8 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
     }
     EXPECT_EQ(logged, c.logged);
     EXPECT_FALSE(dir.Exists(kConsoleLog));
-    if (c.callerFile.empty()) {
-      EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
-      EXPECT_EQ(dir.Read("LOGIN.BAT"), "MAX -jOlga;Other -W\r\n");
-    } else {
-      EXPECT_EQ(dir.Read("CALLERID.TXT"), c.callerFile);
-    }
+    EXPECT_EQ(dir.Exists("CALLERID.TXT") ? dir.Read("CALLERID.TXT") : "", c.callerFile);
+    EXPECT_EQ(dir.Exists("LOGIN.BAT") ? dir.Read("LOGIN.BAT") : "(removed)", c.batchAfter);
   }
 }
 

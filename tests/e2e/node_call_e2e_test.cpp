@@ -233,9 +233,8 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       // The previous call read the log up to this call's lines.
       struct stat log {};
       ASSERT_EQ(stat(dir.File("syslog").c_str(), &log), 0);
-      const std::string recordAfter =
-          std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " + std::to_string(log.st_size) +
-          " syslog\n";
+      const std::string recordAfter = std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " +
+                                      std::to_string(log.st_size) + " syslog\n";
       dir.Write("mailer.log.position", std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " +
                                            std::to_string(oldLines.size()) + " syslog\n");
       ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
@@ -274,9 +273,10 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       }
       if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaReads ||
           c.moment == Moment::WhileTolvaReadsOn) {
-        passedOn = std::string("tolva-node: ") + (c.signal == SIGTERM  ? "SIGTERM"
-                                                  : c.signal == SIGINT ? "SIGINT"
-                                                                       : "SIGHUP") +
+        passedOn = std::string("tolva-node: ") +
+                   (c.signal == SIGTERM  ? "SIGTERM"
+                    : c.signal == SIGINT ? "SIGINT"
+                                         : "SIGHUP") +
                    " passed on to Tolva\n";
       }
       if (c.moment == Moment::WhileTolvaReadsOn) {
@@ -308,10 +308,9 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
 // The BBS is the node's own process, exec'd by it: the process id the getty
 // started, its session and the caller's line as its controlling terminal.
 TEST(NodeCall, TheBbsKeepsTheNodesProcessAndTerminal) {
-  const std::string bbs =
-      kFakeBbs +
-      "read -r pid command state parent group session rest < /proc/$$/stat\n"
-      "echo \"$$ $session $(ps -o tty= -p $$) $(readlink /proc/$$/fd/0)\" > \"$0.process\"\n";
+  const std::string bbs = kFakeBbs +
+                          "read -r pid command state parent group session rest < /proc/$$/stat\n"
+                          "echo \"$$ $session $(ps -o tty= -p $$) $(readlink /proc/$$/fd/0)\" > \"$0.process\"\n";
   for (const std::string& shell : {std::string(""), std::string("/bin/sh")}) {
     SCOPED_TRACE(WayName(shell));
     e2e::TempDir dir;
@@ -348,7 +347,8 @@ TEST(NodeCall, ABbsThatCannotBeStarted) {
   };
   const Case cases[] = {
       {"not on PATH", "no-such-bbs -w", 127, "cannot start the BBS no-such-bbs (No such file or directory)"},
-      {"a missing path", "/nonexistent/max -w", 127, "cannot start the BBS /nonexistent/max (No such file or directory)"},
+      {"a missing path", "/nonexistent/max -w", 127,
+       "cannot start the BBS /nonexistent/max (No such file or directory)"},
       {"not executable", "./plain-file -w", 126, "cannot start the BBS ./plain-file (Permission denied)"},
       {"a directory", "./bin -w", 126, "cannot start the BBS ./bin (Permission denied)"},
       {"no program at all", "   ", 1, "BBS names no program"},

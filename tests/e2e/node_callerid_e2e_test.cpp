@@ -258,8 +258,8 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
     thirtyLines += "Dec 20 12:01:00 mgetty[77]: line " + std::to_string(line) + "\n";
   const std::string noNumber = "; no number for this call, the next calls get the lines the mailer adds";
   const std::string noRecord = "no record yet of where MAILER_LOG syslog stood" + noNumber;
-  const std::string changed = "MAILER_LOG syslog was rotated, replaced or cut short since the node's previous call" +
-                              noNumber;
+  const std::string changed =
+      "MAILER_LOG syslog was rotated, replaced or cut short since the node's previous call" + noNumber;
   const Call calls[] = {
       {"the node's first call",
        "Dec 20 11:00:00 mgetty[70]: NMBR = 5551234\n",
@@ -274,8 +274,8 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
        OwnLog(), "\r\n", kOwnSwitches},
       {"a number and 30 lines after it", "Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n" + thirtyLines,
        Change::None, OwnLog("Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga},
-      {"a line the mailer is still writing", "Dec 20 12:30:06 mgetty[80]: NMBR = 555", Change::None, OwnLog(),
-       "\r\n", kOwnSwitches},
+      {"a line the mailer is still writing", "Dec 20 12:30:06 mgetty[80]: NMBR = 555", Change::None, OwnLog(), "\r\n",
+       kOwnSwitches},
       {"the rest of that line", "1234\n", Change::None, OwnLog("Dec 20 12:30:06 mgetty[80]: NMBR = 5551234\r\n"),
        "555-1234\r\n", kSam},
       // Changed rule: a rotated or cut log was read from its start.
@@ -289,11 +289,16 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
       {"the call after a rotation", "Dec 20 12:41:06 mgetty[81]: NMBR = 2505550142\n", Change::None,
        OwnLog("Dec 20 12:41:06 mgetty[81]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga},
       {"a log cut short", "NMBR = 5551234\n", Change::Truncate, OwnLog(), "\r\n", kOwnSwitches, {changed}},
-      {"a log replaced by a copy of its old lines (cp and mv)", "", Change::CopyOver, OwnLog(), "\r\n",
-       kOwnSwitches, {changed}},
+      {"a log replaced by a copy of its old lines (cp and mv)",
+       "",
+       Change::CopyOver,
+       OwnLog(),
+       "\r\n",
+       kOwnSwitches,
+       {changed}},
       {"a log rewritten by sed -i", "", Change::SedInPlace, OwnLog(), "\r\n", kOwnSwitches, {changed}},
-      {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r",
-       Change::None, OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
+      {"a mailer that ends its lines with CR alone", "12:50:06 NMBR = 5551234\r12:50:09 CONNECT 2400\r", Change::None,
+       OwnLog("12:50:06 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
       {"nothing added", "", Change::None, OwnLog(), "\r\n", kOwnSwitches},
       {"a LOGFILE the node may not replace",
        "Dec 20 12:55:06 mgetty[81]: NMBR = 5551234\n",
@@ -347,8 +352,8 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
         dir.Write("syslog", "");
         break;
       case Change::CopyOver:
-        ASSERT_EQ(std::system(("cp '" + syslog + "' '" + syslog + ".new' && mv '" + syslog + ".new' '" + syslog + "'")
-                                  .c_str()),
+        ASSERT_EQ(std::system(
+                      ("cp '" + syslog + "' '" + syslog + ".new' && mv '" + syslog + ".new' '" + syslog + "'").c_str()),
                   0);
         break;
       case Change::SedInPlace:
@@ -392,11 +397,11 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
     ASSERT_EQ(stat(syslog.c_str(), &st), 0);
     const std::string whole = dir.Read("syslog");
     const std::size_t end = whole.find_last_of("\r\n");
-    const bool passedOver = call.foreignLogFile || (!call.says.empty() && (call.says[0] == noRecord ||
-                                                                           call.says[0] == changed));
+    const bool passedOver =
+        call.foreignLogFile || (!call.says.empty() && (call.says[0] == noRecord || call.says[0] == changed));
     const std::size_t readTo = passedOver || end == std::string::npos ? whole.size() : end + 1;
-    EXPECT_EQ(dir.Read("Mailer.Log.position"), std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
-                                                   std::to_string(readTo) + " syslog\n");
+    EXPECT_EQ(dir.Read("Mailer.Log.position"),
+              std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + std::to_string(readTo) + " syslog\n");
   }
 }
 
@@ -416,27 +421,25 @@ TEST(NodeCallerId, AMailerLogThatIsNoRegularFileIsRefused) {
       {"a missing file", "syslog"},
   };
   for (const Case& c : cases) {
-    {
-      SCOPED_TRACE(c.title);
-      e2e::TempDir dir;
-      Bbs bbs{.logNumber = "", .files = {{"MAILER.LOG", OwnLog("NMBR = 5551234\r\n")}}};
-      if (c.directory) bbs.files.push_back({"syslog/keep", ""});
-      MakeBbs(dir, bbs);
-      if (c.fifo) dir.MakeFifo("syslog");
-      const Node node{.mailerLog = c.mailerLog, .env = {"DEVICE=ttyS1"}};
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir;
+    Bbs bbs{.logNumber = "", .files = {{"MAILER.LOG", OwnLog("NMBR = 5551234\r\n")}}};
+    if (c.directory) bbs.files.push_back({"syslog/keep", ""});
+    MakeBbs(dir, bbs);
+    if (c.fifo) dir.MakeFifo("syslog");
+    const Node node{.mailerLog = c.mailerLog, .env = {"DEVICE=ttyS1"}};
 
-      const e2e::RunResult result = RunNode(dir, node);
+    const e2e::RunResult result = RunNode(dir, node);
 
-      EXPECT_FALSE(result.timedOut) << result.Dump();
-      EXPECT_EQ(result.exitCode, 0) << result.Dump();
-      EXPECT_EQ(result.raw, "") << result.Dump();
-      EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
-      EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
-      EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
-                (std::vector<std::string>{"==== DATE line ttyS1",
-                                          "tolva-node: MAILER_LOG " + c.mailerLog + " is not a readable regular file",
-                                          "tolva-node: " + kNotRun}));
-    }
+    EXPECT_FALSE(result.timedOut) << result.Dump();
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
+    EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
+              (std::vector<std::string>{"==== DATE line ttyS1",
+                                        "tolva-node: MAILER_LOG " + c.mailerLog + " is not a readable regular file",
+                                        "tolva-node: " + kNotRun}));
   }
 }
 

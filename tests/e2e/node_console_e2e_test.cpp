@@ -159,56 +159,54 @@ TEST(NodeConsole, TolvaOnTheTerminalTheSysopNames) {
       {"another user's terminal", Terminal::OtherUser, "is not the BBS user's to read and write; the run goes here"},
   };
   for (const Case& c : cases) {
-    {
-      SCOPED_TRACE(c.title);
-      if (c.terminal == Terminal::OtherUser && geteuid() != 0) {
-        std::printf("skipped \"%s\": only root can give a terminal to another user\n", c.title);
-        continue;
-      }
-      e2e::TempDir dir;
-      MakeBbs(dir, GettyBbs());
-      SpareTerminal spare;
-      std::string name = spare.Name();
-      if (c.terminal == Terminal::KeyTyped) spare.Type("x");
-      if (c.terminal == Terminal::Missing) name = dir.File("tty9");
-      if (c.terminal == Terminal::RegularFile) {
-        dir.Write("tty9", "");
-        name = dir.File("tty9");
-      }
-      if (c.terminal == Terminal::OtherSession) spare.HoldInAnotherSession();
-      if (c.terminal == Terminal::OtherUser) {
-        ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
-      }
-      spare.Output();  // the echo of a key typed there
-      Node node = GettyNode();
-      node.env.push_back("TOLVA_TERMINAL=" + name);
+    SCOPED_TRACE(c.title);
+    if (c.terminal == Terminal::OtherUser && geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can give a terminal to another user\n", c.title);
+      continue;
+    }
+    e2e::TempDir dir;
+    MakeBbs(dir, GettyBbs());
+    SpareTerminal spare;
+    std::string name = spare.Name();
+    if (c.terminal == Terminal::KeyTyped) spare.Type("x");
+    if (c.terminal == Terminal::Missing) name = dir.File("tty9");
+    if (c.terminal == Terminal::RegularFile) {
+      dir.Write("tty9", "");
+      name = dir.File("tty9");
+    }
+    if (c.terminal == Terminal::OtherSession) spare.HoldInAnotherSession();
+    if (c.terminal == Terminal::OtherUser) {
+      ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+    }
+    spare.Output();  // the echo of a key typed there
+    Node node = GettyNode();
+    node.env.push_back("TOLVA_TERMINAL=" + name);
 
-      const e2e::RunResult result = RunNode(dir, node);
+    const e2e::RunResult result = RunNode(dir, node);
 
-      EXPECT_EQ(result.exitCode, 0) << result.Dump();
-      EXPECT_EQ(result.raw, "") << result.Dump();
-      const std::string there = spare.Output();
-      const std::string console = dir.Read(kConsoleLog);
-      if (c.why.empty()) {
-        // The banner in colour: light cyan on blue for the name.
-        EXPECT_TRUE(Contains(there, "\x1b[96;44;25mTolva")) << there;
-        EXPECT_TRUE(Contains(there, kBannerDone)) << there;
-        EXPECT_FALSE(Contains(console, "Version: 1.03")) << console;
-        EXPECT_EQ(NodeLines(console), (std::vector<std::string>{"==== DATE line ttyS1", kRunDone}));
-      } else {
-        EXPECT_EQ(there, "");
-        EXPECT_TRUE(Contains(console, kBannerDone)) << console;
-        EXPECT_EQ(NodeLines(console),
-                  (std::vector<std::string>{"==== DATE line ttyS1", "tolva-node: TOLVA_TERMINAL " + name + " " + c.why,
-                                            kRunDone}));
-      }
-      if (c.terminal == Terminal::KeyTyped) {
-        EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
-        EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
-      } else {
-        EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
-        EXPECT_EQ(BbsArguments(dir), kSam);
-      }
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    const std::string there = spare.Output();
+    const std::string console = dir.Read(kConsoleLog);
+    if (c.why.empty()) {
+      // The banner in colour: light cyan on blue for the name.
+      EXPECT_TRUE(Contains(there, "\x1b[96;44;25mTolva")) << there;
+      EXPECT_TRUE(Contains(there, kBannerDone)) << there;
+      EXPECT_FALSE(Contains(console, "Version: 1.03")) << console;
+      EXPECT_EQ(NodeLines(console), (std::vector<std::string>{"==== DATE line ttyS1", kRunDone}));
+    } else {
+      EXPECT_EQ(there, "");
+      EXPECT_TRUE(Contains(console, kBannerDone)) << console;
+      EXPECT_EQ(NodeLines(console),
+                (std::vector<std::string>{"==== DATE line ttyS1", "tolva-node: TOLVA_TERMINAL " + name + " " + c.why,
+                                          kRunDone}));
+    }
+    if (c.terminal == Terminal::KeyTyped) {
+      EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
+      EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    } else {
+      EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+      EXPECT_EQ(BbsArguments(dir), kSam);
     }
   }
 }
@@ -231,7 +229,7 @@ TEST(NodeConsole, TolvaOnTheNodesOwnTerminal) {
 }
 
 // The umask and LC_ALL the node is given reach Tolva's run (its own, or a
-// TOLVA it starts) and the BBS, while the node's own files are the BBS
+// TOLVA it starts) and the BBS, as does the core-size limit, while the node's own files are the BBS
 // user's alone; without DEVICE the heading names the terminal on standard
 // input, or none.
 TEST(NodeConsole, TheGivenUmaskLocaleAndLineName) {
@@ -240,7 +238,7 @@ TEST(NodeConsole, TheGivenUmaskLocaleAndLineName) {
       "umask > tolva-umask.txt\n"
       "printf '%s' \"${LC_ALL-(unset)}\" > tolva-locale.txt\n"
       "exec \"$REAL_TOLVA\" \"$@\"\n";
-  const std::string bbs = kFakeBbs + "umask > \"$0.umask\"\n";
+  const std::string bbs = kFakeBbs + "umask > \"$0.umask\"\nulimit -c > \"$0.core\"\n";
   struct Case {
     const char* title;
     const char* input;    // standard input of the node, "" for the caller's line
@@ -258,7 +256,13 @@ TEST(NodeConsole, TheGivenUmaskLocaleAndLineName) {
     MakeBbs(dir, GettyBbs());
     WriteProgram(dir, "probe-tolva", probe);
     WriteProgram(dir, kBbsName, bbs);
-    WriteProgram(dir, "caller", "#!/bin/sh\numask 027\nexec \"$@\" " + std::string(c.input) + "\n");
+    // The node turns core dumps off for itself, and gives the BBS the limit
+    // back. (A sanitized node would find them off: AddressSanitizer turns them
+    // off at its start unless told not to.)
+    WriteProgram(dir, "caller",
+                 "#!/bin/sh\numask 027\nulimit -S -c 1000 2> /dev/null\nulimit -c > caller.core\n"
+                 "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}disable_coredump=0 exec \"$@\" " +
+                     std::string(c.input) + "\n");
     Node node{.locale = "C.UTF-8",
               .env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "REAL_TOLVA=" + std::string(TOLVA_BINARY)},
               .startedBy = {dir.File("bin/caller")}};
@@ -271,6 +275,7 @@ TEST(NodeConsole, TheGivenUmaskLocaleAndLineName) {
     EXPECT_EQ(BbsArguments(dir), kSam);
     EXPECT_EQ(dir.Read("bin/" + kBbsName + ".umask"), "0027\n");
     EXPECT_EQ(dir.Read("bin/" + kBbsName + ".locale"), "C.UTF-8");
+    EXPECT_EQ(dir.Read("bin/" + kBbsName + ".core"), dir.Read("caller.core"));
     if (c.standIn) {
       EXPECT_EQ(dir.Read("tolva-umask.txt"), "0027\n");
       EXPECT_EQ(dir.Read("tolva-locale.txt"), "C.UTF-8");

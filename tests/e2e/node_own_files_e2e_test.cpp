@@ -63,8 +63,7 @@ TEST(NodeOwnFiles, APositionRecordNotTheNodesOwn) {
     if (SkippedAsNotRoot(c.plant, c.title)) continue;
     e2e::TempDir dir;
     // The node's LOGFILE from the previous call, which names the record.
-    MakeBbs(dir, {.logNumber = "",
-                  .files = {{"syslog", oldLines + newLines}, {"mailer.log", kOwnFirstLine}}});
+    MakeBbs(dir, {.logNumber = "", .files = {{"syslog", oldLines + newLines}, {"mailer.log", kOwnFirstLine}}});
     struct stat log {};
     ASSERT_EQ(stat(dir.File("syslog").c_str(), &log), 0);
     const std::string where = std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " ";
@@ -92,12 +91,12 @@ TEST(NodeOwnFiles, APositionRecordNotTheNodesOwn) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(dir.Read("mailer.log.position"), where + std::to_string(log.st_size) + " syslog\n");
     EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
-    EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
-              (std::vector<std::string>{"==== DATE line ttyS1",
-                                        "tolva-node: the position record mailer.log.position cannot be trusted (" +
-                                            c.why +
-                                            "); no number for this call, the next calls get the lines the mailer adds",
-                                        "==== exit 0: the run completed"}));
+    EXPECT_EQ(
+        NodeLines(dir.Read(kConsoleLog)),
+        (std::vector<std::string>{"==== DATE line ttyS1",
+                                  "tolva-node: the position record mailer.log.position cannot be trusted (" + c.why +
+                                      "); no number for this call, the next calls get the lines the mailer adds",
+                                  "==== exit 0: the run completed"}));
   }
 }
 

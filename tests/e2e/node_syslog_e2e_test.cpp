@@ -37,8 +37,8 @@ constexpr char kPrivateDevLog[] =
     "mount -n --move \"$dev\" /dev\n"
     "exec \"$2\"\n";
 
-const std::vector<std::string> kInNamespace = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh",
-                                               "-c"};
+const std::vector<std::string> kInNamespace = {"/usr/bin/unshare", "--mount", "--propagation",
+                                               "private",          "/bin/sh", "-c"};
 
 // Why the namespace cannot be had here, or "".
 std::string WhyNoNamespace() {
@@ -187,7 +187,8 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
     std::vector<std::string> logged = Messages(socket);
     // The heading's date and time.
     for (std::string& line : logged) {
-      if (line.rfind("tolva-node: ==== 2", 0) == 0 && line.size() > 36) line = "tolva-node: ==== DATE" + line.substr(36);
+      if (line.rfind("tolva-node: ==== 2", 0) == 0 && line.size() > 36)
+        line = "tolva-node: ==== DATE" + line.substr(36);
     }
     EXPECT_EQ(logged, c.logged);
     EXPECT_FALSE(dir.Exists(kConsoleLog));

@@ -308,9 +308,12 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
 // The BBS is the node's own process, exec'd by it: the process id the getty
 // started, its session and the caller's line as its controlling terminal.
 TEST(NodeCall, TheBbsKeepsTheNodesProcessAndTerminal) {
+  // Its process id, session and controlling terminal (tty_nr, from
+  // /proc/PID/stat), and the device of its standard input (major and minor,
+  // in hexadecimal).
   const std::string bbs = kFakeBbs +
-                          "read -r pid command state parent group session rest < /proc/$$/stat\n"
-                          "echo \"$$ $session $(ps -o tty= -p $$) $(readlink /proc/$$/fd/0)\" > \"$0.process\"\n";
+                          "read -r pid command state parent group session terminal rest < /proc/$$/stat\n"
+                          "echo \"$$ $session $terminal $(stat -L -c '%t %T' /proc/$$/fd/0)\" > \"$0.process\"\n";
   for (const std::string& shell : {std::string(""), std::string("/bin/sh")}) {
     SCOPED_TRACE(WayName(shell));
     e2e::TempDir dir;
@@ -326,12 +329,15 @@ TEST(NodeCall, TheBbsKeepsTheNodesProcessAndTerminal) {
     EXPECT_EQ(result.raw, "") << result.Dump();
     EXPECT_EQ(BbsArguments(dir), kSam);
     std::istringstream process(dir.Read("bin/" + kBbsName + ".process"));
-    std::string pid, session, terminal, input;
-    process >> pid >> session >> terminal >> input;
-    EXPECT_EQ(pid, std::to_string(nodePid));
+    long pid = 0, session = 0;
+    unsigned long terminal = 0, major = 0, minor = 0;
+    process >> pid >> session >> terminal >> std::hex >> major >> minor;
+    ASSERT_FALSE(process.fail()) << process.str();
+    EXPECT_EQ(pid, nodePid);
     EXPECT_EQ(session, pid);  // the getty's session, led by the node
-    EXPECT_EQ(terminal.rfind("pts/", 0), 0u) << terminal;
-    EXPECT_EQ("/dev/" + terminal, input);
+    // The controlling terminal is the caller's line.
+    EXPECT_NE(terminal, 0u);
+    EXPECT_EQ(terminal, (minor & 0xff) | (major << 8) | ((minor & ~0xfful) << 12));
   }
 }
 
@@ -374,7 +380,7 @@ TEST(NodeCall, ABbsThatCannotBeStarted) {
 #else
 
 TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
-  GTEST_SKIP() << "the sample user-file tool is not built";
+  GTEST_SKIP() << "the sample user-file tool (TOLVA_EXAMPLES) is not built";
 }
 
 #endif

@@ -3,6 +3,7 @@
 // named pipe in their place is refused, and nothing is written through it;
 // a console log that others may read is made the BBS user's alone.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -120,6 +121,11 @@ TEST(NodeOwnFiles, AConsoleLogNotTheNodesOwn) {
     MakeBbs(dir, {});
     if (c.plant != Plant::Fifo) dir.Write(c.plant == Plant::Link ? "elsewhere" : kConsoleLog, before);
     PlantAt(dir, kConsoleLog, c.plant);
+    // A reader on the pipe, so that the node could open it for writing.
+    const int reader = c.plant == Plant::Fifo ? open(dir.File(kConsoleLog).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    if (c.plant == Plant::Fifo) {
+      ASSERT_GE(reader, 0);
+    }
 
     const e2e::RunResult result = RunNode(dir, Node());
 
@@ -129,6 +135,11 @@ TEST(NodeOwnFiles, AConsoleLogNotTheNodesOwn) {
     EXPECT_EQ(BbsArguments(dir), kSam);
     if (c.plant == Plant::Link) {
       EXPECT_EQ(dir.Read("elsewhere"), before);
+    }
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_LE(read(reader, &byte, 1), 0);  // nothing was written into it
+      close(reader);
     }
     if (c.plant == Plant::OtherUsers) {
       EXPECT_EQ(dir.Read(kConsoleLog), before);

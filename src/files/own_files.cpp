@@ -143,7 +143,8 @@ bool OpenOwnLogForAppending(const std::string& path, dev_t terminal, Descriptor&
   // Non-blocking, so that a FIFO is refused at once whether or not it has a
   // reader; made blocking again below.
   log = Descriptor(OpenNoLink(place.directory.Get(), place.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK));
-  if (!log.IsOpen()) return false;
+  // A FIFO without a reader (or a device without its driver) is no file to log to.
+  if (!log.IsOpen()) return errno == ENXIO ? Refuse(EINVAL) : false;
   struct stat status;
   bool allowed = false;
   if (fstat(log.Get(), &status) != 0) {

@@ -34,12 +34,6 @@ const char* SignalName(int signal) {
   }
 }
 
-// The message goes where the run's console text goes.
-void SayInChild(const std::string& message) {
-  const std::string line = "tolva-node: " + message + "\n";
-  WriteAllBytes(STDOUT_FILENO, line.data(), static_cast<long>(line.size()));
-}
-
 [[noreturn]] void BecomeTolva(int loginWord) {
   const NodeEnvironment& environment = node.environment;
   const bool ownTerminal = environment.terminal == kOwnTerminal;
@@ -50,8 +44,8 @@ void SayInChild(const std::string& message) {
     PointStandardDescriptors(nothing.Get());
   }
   if (node.terminalUsable && !TakeTerminalIfFree(environment.terminal.c_str())) {
-    SayInChild("TOLVA_TERMINAL " + environment.terminal +
-               " is the terminal of another session, or cannot be opened; the run goes here");
+    Say("TOLVA_TERMINAL " + environment.terminal +
+        " is the terminal of another session, or cannot be opened; the run goes here");
   }
   // The interrupt and quit keys act on the run as on one started by hand.
   signal(SIGINT, SIG_DFL);
@@ -67,7 +61,7 @@ void SayInChild(const std::string& message) {
                        nullptr};
   RunProgram(arguments);
   const int failure = errno;
-  SayInChild("cannot run TOLVA " + environment.tolva + " (" + std::strerror(failure) + ")");
+  Say("cannot run TOLVA " + environment.tolva + " (" + std::strerror(failure) + ")");
   _exit(StatusOfUnrunnable(failure));
 }
 

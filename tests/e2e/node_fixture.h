@@ -1,8 +1,8 @@
-// The shipped start-up script, examples/bbs-startup, run on a pseudo-terminal
-// (the caller's line) as a getty or a mailer runs it: the built Tolva against
-// a small BBS made by each test, and a stand-in BBS program that records the
-// arguments it was started with, byte for byte. Shared by the
-// startup_*_e2e_test files.
+// The built tolva-node run on a pseudo-terminal (the caller's line) as a getty
+// or a mailer runs it, itself or through the shipped wrapper
+// examples/bbs-startup: against a small BBS made by each test, and a
+// stand-in BBS program that records the arguments it was started with, byte
+// for byte. Shared by the node_*_e2e_test files.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,14 +18,15 @@
 
 #include "harness/pty_run.h"
 
-#if defined(TOLVA_MAKE_USERFILE) && defined(TOLVA_EXAMPLE_BBS)
-#define TOLVA_STARTUP_TESTS 1
+#if defined(TOLVA_MAKE_USERFILE) && defined(TOLVA_EXAMPLE_BBS) && defined(TOLVA_NODE_BINARY)
+#define TOLVA_NODE_TESTS 1
 
-namespace startup {
+namespace node_test {
 
-inline const std::string kScript = std::string(TOLVA_EXAMPLE_BBS) + "/../bbs-startup";
+// The wrapper a node set up for the old start-up script still names.
+inline const std::string kWrapper = std::string(TOLVA_EXAMPLE_BBS) + "/../bbs-startup";
 inline const std::string kBannerDone = "Version: 1.03\r\n\r\n";
-// The first line of the LOGFILE the script writes.
+// The first line of the LOGFILE the node writes.
 inline const std::string kOwnFirstLine =
     "; bbs-startup: the caller-ID lines of this call alone; rewritten for every call\r\n";
 // Where the console log is by default: beside the tests' LOGFILE.
@@ -89,10 +91,12 @@ inline void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
 }
 
 // Likewise every member has its default.
-struct Script {
-  std::string shell = "/bin/sh";
+struct Node {
+  // "" runs tolva-node itself; a shell runs it through the wrapper.
+  std::string shell{};
   std::string bbsCommand = kBbsName + " -p/etc/max/max.prm -w";
-  std::string tolva = TOLVA_BINARY;
+  // "" leaves TOLVA unset: the node's child runs Tolva's phases itself.
+  std::string tolva{};
   std::string config = "tolva.cfg";
   std::string mailerLog{};  // "" leaves MAILER_LOG unset
   std::string batch{};      // "" leaves TOLVA_BATCH unset
@@ -100,28 +104,38 @@ struct Script {
   // Further environment changes, "NAME=value" or "NAME" (removed).
   std::vector<std::string> env{};
   std::vector<e2e::Step> steps{};
+  // Words in front of the node's own, a program that then execs it.
+  std::vector<std::string> startedBy{};
 };
 
-inline e2e::RunResult RunScript(const e2e::TempDir& dir, const Script& script) {
+inline e2e::RunResult RunNode(const e2e::TempDir& dir, const Node& node) {
   e2e::RunOptions options;
-  options.argv = {script.shell, kScript};
+  options.argv = node.startedBy;
+  if (node.shell.empty()) {
+    options.argv.push_back(TOLVA_NODE_BINARY);
+  } else {
+    options.argv.push_back(node.shell);
+    options.argv.push_back(kWrapper);
+  }
   options.cwd = dir.Path();
   options.env = {
       "PATH=" + dir.File("bin") + ":/usr/bin:/bin",
-      "TOLVA=" + script.tolva,
-      "TOLVA_CONFIG=" + script.config,
-      "BBS=" + script.bbsCommand,
-      script.mailerLog.empty() ? "MAILER_LOG" : "MAILER_LOG=" + script.mailerLog,
-      script.batch.empty() ? "TOLVA_BATCH" : "TOLVA_BATCH=" + script.batch,
-      script.locale.empty() ? "LC_ALL" : "LC_ALL=" + script.locale,
+      std::string("TOLVA_NODE=") + TOLVA_NODE_BINARY,
+      node.tolva.empty() ? "TOLVA" : "TOLVA=" + node.tolva,
+      "TOLVA_CONFIG=" + node.config,
+      "BBS=" + node.bbsCommand,
+      node.mailerLog.empty() ? "MAILER_LOG" : "MAILER_LOG=" + node.mailerLog,
+      node.batch.empty() ? "TOLVA_BATCH" : "TOLVA_BATCH=" + node.batch,
+      node.locale.empty() ? "LC_ALL" : "LC_ALL=" + node.locale,
       "CALLER_ID",
       "CALLER_ID_SOURCE",
       "DEVICE",
       "TOLVA_CONSOLE_LOG",
       "TOLVA_TERMINAL",
+      "TOLVA_LOGIN_FD",
   };
-  options.env.insert(options.env.end(), script.env.begin(), script.env.end());
-  options.steps = script.steps;
+  options.env.insert(options.env.end(), node.env.begin(), node.env.end());
+  options.steps = node.steps;
   return e2e::RunInPty(options);
 }
 
@@ -143,9 +157,9 @@ inline std::optional<Arguments> BbsArguments(const e2e::TempDir& dir) {
   return arguments;
 }
 
-// The console log's lines that the script wrote itself: its messages and
-// the lines around each run of Tolva, the heading's date and time as DATE.
-inline std::vector<std::string> ScriptLines(const std::string& consoleLog) {
+// The console log's lines that the node wrote itself: its messages and the
+// lines around each run of Tolva, the heading's date and time as DATE.
+inline std::vector<std::string> NodeLines(const std::string& consoleLog) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < consoleLog.size()) {
@@ -154,7 +168,7 @@ inline std::vector<std::string> ScriptLines(const std::string& consoleLog) {
     std::string line = consoleLog.substr(start, end - start);
     // A run's heading: "==== YYYY-MM-DD HH:MM:SS line NAME", dated "DATE" here.
     if (line.rfind("==== 2", 0) == 0 && line.size() > 24) line = "==== DATE" + line.substr(24);
-    if (line.rfind("bbs-startup: ", 0) == 0 || line.rfind("==== ", 0) == 0) lines.push_back(line);
+    if (line.rfind("tolva-node: ", 0) == 0 || line.rfind("==== ", 0) == 0) lines.push_back(line);
     start = end + 1;
   }
   return lines;
@@ -164,14 +178,40 @@ inline bool Contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
-inline std::vector<std::string> Shells() {
+// The ways a row runs the node: tolva-node itself, or through the wrapper
+// under each shell (where /bin/sh is another shell, bash may be).
+inline std::vector<std::string> Ways(bool throughWrapper) {
+  if (!throughWrapper) return {""};
   std::vector<std::string> shells = {"/bin/sh"};
-  // Where /bin/sh is another shell, bash may be: its text handling follows
-  // the locale.
   if (access("/bin/bash", X_OK) == 0) shells.push_back("/bin/bash");
   return shells;
 }
 
-}  // namespace startup
+inline std::string WayName(const std::string& shell) {
+  return shell.empty() ? "tolva-node" : "bbs-startup under " + shell;
+}
+
+// The node's fresh files (".tolva-node-PID-N") left anywhere in the
+// directory, which a call must never leave.
+inline std::vector<std::string> FreshCopiesLeft(const e2e::TempDir& dir) {
+  std::vector<std::string> left;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(dir.Path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename().string().rfind(".tolva-node-", 0) == 0) left.push_back(entry->path().string());
+  }
+  return left;
+}
+
+// Waits (at most five seconds) until the file holds `text`.
+inline void AwaitInFile(const e2e::TempDir& dir, const std::string& name, const std::string& text) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (dir.Exists(name) && Contains(dir.Read(name), text)) return;
+    usleep(5000);
+  }
+  ADD_FAILURE() << name << " never held " << text;
+}
+
+}  // namespace node_test
 
 #endif

@@ -1,0 +1,388 @@
+// The node's call: the login word handed back by Tolva's run and given to the
+// BBS, which the node becomes (its process, its terminal); the runs that
+// must not start the BBS, and a BBS that cannot be started.
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "node_fixture.h"
+
+namespace {
+
+#ifdef TOLVA_NODE_TESTS
+
+using namespace node_test;
+
+const std::string kStopped = "tolva-node: interrupted; the BBS is not started";
+
+// A Tolva that writes a login line, then ends as an interrupted run does.
+const std::string kInterruptedTolva =
+    "#!/bin/sh\n"
+    "printf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\n"
+    "exit 255\n";
+
+// A logger's 50 lines; the caller-ID line is the 48th.
+std::vector<std::string> LoggerLines() {
+  std::vector<std::string> lines;
+  for (int line = 1; line <= 50; ++line) {
+    lines.push_back(line == 48 ? "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234"
+                               : "Dec 20 12:00:00 mgetty[77]: line " + std::to_string(line));
+  }
+  return lines;
+}
+
+// The lines from `first` (0-based) on, each followed by lineEnd.
+std::string Joined(const std::vector<std::string>& lines, std::size_t first, const std::string& lineEnd) {
+  std::string text;
+  for (std::size_t i = first; i < lines.size(); ++i) text += lines[i] + lineEnd;
+  return text;
+}
+
+TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
+  const Arguments& ownSwitches = kOwnSwitches;
+  const Arguments& sam = kSam;
+  const std::string staleLine = "MAX -jOlga;Other -P/ETC/MAX/MAX.PRM -W\r\n";
+  struct Case {
+    const char* title;
+    Bbs bbs;
+    Node node;
+    Arguments arguments;
+    std::vector<std::pair<std::string, std::string>> filesAfter;
+    std::vector<std::string> absentAfter;
+    std::string says = "";  // the node's own messages in the console log; "" for none
+    bool throughWrapper = false;
+  };
+  const std::string highName =
+      "Ren\xc3\xa9"
+      "e;M\xfc"
+      "ller\xa0\xff";
+  const Case cases[] = {
+      {"a matched caller", Bbs(), Node(), sam, {{"LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}}, {}},
+      {"a matched caller, through the wrapper",
+       Bbs(),
+       Node(),
+       sam,
+       {{"LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}},
+       {},
+       "",
+       true},
+      {"a matched caller with a password",
+       Bbs{.extraLines = "ALLOWPASSWORD YES\r\n"},
+       Node(),
+       Arguments{"-jSam;Q;Sample;y;!secret", "-p/etc/max/max.prm", "-w"},
+       {},
+       {}},
+      {"an unknown caller gets a bare -j",
+       Bbs{.logNumber = "5550000"},
+       Node(),
+       ownSwitches,
+       {{"LOGIN.BAT", "MAX -j -P/ETC/MAX/MAX.PRM -W\r\n"}},
+       {}},
+      {"auto-login disabled, an old batch file in another case",
+       Bbs{.extraLines = "DISABLE_AUTOLOGIN YES\r\n", .files = {{"Login.Bat", staleLine}}},
+       Node(),
+       ownSwitches,
+       {},
+       {"Login.Bat", "LOGIN.BAT"}},
+      {"a failing run (no user file), an old batch file",
+       Bbs{.userFile = false, .files = {{"LOGIN.BAT", staleLine}}},
+       Node(),
+       ownSwitches,
+       {},
+       {"LOGIN.BAT"}},
+      {"a batch file in a directory of another case",
+       Bbs{.batch = "node1/login.bat", .files = {{"Node1/Login.bat", staleLine}}},
+       Node(),
+       sam,
+       {{"Node1/LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}},
+       {"Node1/Login.bat"}},
+      {"a LOADMAX whose program path holds -",
+       Bbs{.loadCommand = "/opt/max-3.03/bin/max -w -p1"},
+       Node{.bbsCommand = "  " + kBbsName + "   -w  -p1 *.cfg "},
+       Arguments{"-jSam;Q;Sample", "-w", "-p1", "*.cfg"},
+       {{"LOGIN.BAT", "/OPT/MAX-jSam;Q;Sample -3.03/BIN/MAX -W -P1\r\n"}},
+       {}},
+      // The longest LOADMAX value (247 characters) whose first switch stands so
+      // far back that Tolva's 255 characters end inside the login word. Changed
+      // rule: the word comes from the run, not from the line, so the caller is
+      // logged in.
+      {"a login word cut short at 255 characters",
+       Bbs{.loadCommand = "max" + std::string(241, 'x') + " -w"},
+       Node(),
+       sam,
+       {{"LOGIN.BAT", "MAX" + std::string(241, 'X') + " -jSam;Q;Sa\r\n"}},
+       {}},
+      {"a BBS without switches", Bbs(), Node{.bbsCommand = kBbsName}, Arguments{"-jSam;Q;Sample"}, {}, {}},
+      {"name bytes 128-255 under a UTF-8 locale",
+       Bbs{.extraLines = "ALLOWPASSWORD YES\r\n", .logNumber = "5557777"},
+       Node{.locale = "C.UTF-8"},
+       Arguments{"-j" + highName +
+                     ";y;!s\xe9"
+                     "same",
+                 "-p/etc/max/max.prm", "-w"},
+       {},
+       {}},
+      // Changed rule: TOLVA_BATCH only names the file removed before the run;
+      // the login word comes from the run.
+      {"TOLVA_BATCH names another file",
+       Bbs{.files = {{"other.bat", staleLine}}},
+       Node{.batch = "other.bat"},
+       sam,
+       {{"LOGIN.BAT", "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n"}},
+       {"other.bat"}},
+      // Without a fresh copy Tolva would read an earlier call's caller.
+      {"a LOGFILE that cannot be written",
+       Bbs{.logNumber = "", .files = {{"syslog", Joined(LoggerLines(), 0, "\n")}, {"Mailer.Log/keep", ""}}},
+       Node{.mailerLog = "syslog"},
+       ownSwitches,
+       {},
+       {"CALLERID.TXT", "LOGIN.BAT"},
+       "tolva-node: LOGFILE Mailer.Log is not replaced (it is not a regular file)\n"
+       "tolva-node: Tolva is not run; the BBS starts without auto-login\n"},
+      {"a MAILER_LOG that is the LOGFILE itself",
+       Bbs(),
+       Node{.mailerLog = "mailer.log"},
+       ownSwitches,
+       {{"mailer.log", CrLog("5551234")}},
+       {"CALLERID.TXT", "LOGIN.BAT"},
+       "tolva-node: MAILER_LOG mailer.log is the configuration's LOGFILE; give LOGFILE a file of its own\n"
+       "tolva-node: Tolva is not run; the BBS starts without auto-login\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& shell : Ways(c.throughWrapper)) {
+      SCOPED_TRACE(WayName(shell) + ": " + c.title);
+      e2e::TempDir dir;
+      MakeBbs(dir, c.bbs);
+      Node node = c.node;
+      node.shell = shell;
+
+      const e2e::RunResult result = RunNode(dir, node);
+
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(BbsArguments(dir), c.arguments);
+      EXPECT_EQ(dir.Read("bin/" + kBbsName + ".locale"), c.node.locale.empty() ? "(unset)" : c.node.locale);
+      for (const auto& [name, bytes] : c.filesAfter) EXPECT_EQ(dir.Read(name), bytes) << name;
+      for (const std::string& name : c.absentAfter) EXPECT_FALSE(dir.Exists(name)) << name;
+      // Nothing but the BBS reaches the caller's line.
+      EXPECT_EQ(result.raw, "") << result.Dump();
+      const std::string console = dir.Read(kConsoleLog);
+      if (c.says.empty()) {
+        EXPECT_FALSE(Contains(console, "tolva-node:")) << console;
+      } else {
+        EXPECT_TRUE(Contains(console, c.says)) << console;
+      }
+    }
+  }
+}
+
+// A run that ends with code 255, or a stop that reaches the node before or
+// while Tolva runs, never starts the BBS, whatever the batch file holds, and
+// the node ends with 1. Tolva runs in a session of its own, so a stop reaches
+// it only through the node, which passes it on. The position in the mailer's
+// log is recorded all the same: the call's lines are not left for the next.
+TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
+  enum class Moment {
+    StandInEnds255,     // a stand-in TOLVA ends as an interrupted run does
+    BeforeTolva,        // the stop is pending when the node starts
+    WhileStandInRuns,   // a stand-in TOLVA waits; the node passes the stop on
+    WhileTolvaReads,    // Tolva's own run waits for its configuration (a named pipe)
+    WhileTolvaReadsOn,  // likewise, and the pipe is then written: the run goes on
+  };
+  struct Case {
+    const char* title;
+    Moment moment;
+    int signal;
+    std::string closing;  // the run's closing line; "" when Tolva does not run
+    bool throughWrapper = false;
+  };
+  const Case cases[] = {
+      {"Tolva ends with 255", Moment::StandInEnds255, 0, "==== exit 255: interrupted"},
+      {"Tolva ends with 255, through the wrapper", Moment::StandInEnds255, 0, "==== exit 255: interrupted", true},
+      {"SIGTERM before Tolva starts", Moment::BeforeTolva, SIGTERM, ""},
+      {"SIGINT before Tolva starts", Moment::BeforeTolva, SIGINT, ""},
+      {"SIGHUP before Tolva starts", Moment::BeforeTolva, SIGHUP, ""},
+      {"SIGTERM while a TOLVA runs", Moment::WhileStandInRuns, SIGTERM, "==== exit 143: ended by signal 15"},
+      {"SIGINT while a TOLVA runs", Moment::WhileStandInRuns, SIGINT, "==== exit 130: ended by signal 2"},
+      {"SIGHUP while a TOLVA runs, through the wrapper", Moment::WhileStandInRuns, SIGHUP,
+       "==== exit 129: ended by signal 1", true},
+      {"SIGTERM while Tolva runs", Moment::WhileTolvaReads, SIGTERM, "==== exit 255: interrupted"},
+      {"SIGHUP while Tolva runs", Moment::WhileTolvaReads, SIGHUP, "==== exit 255: interrupted"},
+      {"Ctrl-C while Tolva runs", Moment::WhileTolvaReadsOn, SIGINT, "==== exit 255: interrupted"},
+  };
+  const std::string config =
+      "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
+      "MODEMSTRING NMBR =\r\nLOADMAX max -w\r\nBATCH login.bat\r\n";
+  const std::string oldLines = "Dec 20 11:00:00 mgetty[70]: NMBR = 2505550142\n";
+  const std::string newLines = "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\n";
+  for (const Case& c : cases) {
+    for (const std::string& shell : Ways(c.throughWrapper)) {
+      SCOPED_TRACE(WayName(shell) + ": " + c.title);
+      e2e::TempDir dir;
+      MakeBbs(dir, {.logNumber = "",
+                    .files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"},
+                              {"syslog", oldLines + newLines},
+                              {"mailer.log", kOwnFirstLine}}});
+      // The previous call read the log up to this call's lines.
+      struct stat log {};
+      ASSERT_EQ(stat(dir.File("syslog").c_str(), &log), 0);
+      const std::string recordAfter = std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " +
+                                      std::to_string(log.st_size) + " syslog\n";
+      dir.Write("mailer.log.position", std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " +
+                                           std::to_string(oldLines.size()) + " syslog\n");
+      ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
+      Node node{.shell = shell, .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
+      std::string passedOn;
+      const bool readsLog = c.moment == Moment::BeforeTolva || c.moment == Moment::WhileStandInRuns;
+      if (readsLog) node.mailerLog = "syslog";
+      switch (c.moment) {
+        case Moment::StandInEnds255:
+          WriteProgram(dir, "fake-tolva", "#!/bin/sh\nprintf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\nexit 255\n");
+          node.tolva = dir.File("bin/fake-tolva");
+          break;
+        case Moment::BeforeTolva: {
+          // Blocked and pending when the node starts, as the node holds it.
+          const std::string name = c.signal == SIGTERM ? "TERM" : c.signal == SIGINT ? "INT" : "HUP";
+          node.startedBy = {"/usr/bin/perl", "-e",
+                            "use POSIX; sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIG" + name + ")); kill '" + name +
+                                "', $$; exec {$ARGV[0]} @ARGV; exit 127"};
+          break;
+        }
+        case Moment::WhileStandInRuns:
+          WriteProgram(dir, "slow-tolva", "#!/bin/sh\n: > tolva-runs\nexec sleep 10\n");
+          node.tolva = dir.File("bin/slow-tolva");
+          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(c.signal)};
+          break;
+        case Moment::WhileTolvaReads:
+        case Moment::WhileTolvaReadsOn:
+          // The node refuses the pipe as its configuration; Tolva's run waits
+          // for it.
+          ASSERT_EQ(unlink(dir.File("tolva.cfg").c_str()), 0);
+          dir.MakeFifo("tolva.cfg");
+          node.batch = "LOGIN.BAT";
+          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, kConsoleLog, kBannerDone); }),
+                        e2e::SendSignal(c.signal)};
+          break;
+      }
+      if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaReads ||
+          c.moment == Moment::WhileTolvaReadsOn) {
+        passedOn = std::string("tolva-node: ") +
+                   (c.signal == SIGTERM  ? "SIGTERM"
+                    : c.signal == SIGINT ? "SIGINT"
+                                         : "SIGHUP") +
+                   " passed on to Tolva\n";
+      }
+      if (c.moment == Moment::WhileTolvaReadsOn) {
+        node.steps.push_back(e2e::Do([&dir, passedOn](int) { AwaitInFile(dir, kConsoleLog, passedOn); }));
+        node.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
+      }
+
+      const e2e::RunResult result = RunNode(dir, node);
+
+      EXPECT_EQ(result.exitCode, 1) << result.Dump();
+      EXPECT_EQ(result.error, "") << result.Dump();
+      EXPECT_EQ(result.raw, "") << result.Dump();
+      EXPECT_EQ(BbsArguments(dir), std::nullopt);
+      const std::string console = dir.Read(kConsoleLog);
+      EXPECT_TRUE(Contains(console, passedOn)) << console;
+      const std::string closing = c.closing.empty() ? "" : "\n" + c.closing;
+      EXPECT_TRUE(Contains(console, closing + "\n" + kStopped + "\n")) << console;
+      if (c.closing.empty()) {
+        EXPECT_FALSE(Contains(console, "==== exit")) << console;
+      }
+      if (readsLog) {
+        EXPECT_EQ(dir.Read("mailer.log.position"), recordAfter);
+        EXPECT_EQ(dir.Read("mailer.log"), kOwnFirstLine + "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\r\n");
+      }
+    }
+  }
+}
+
+// The BBS is the node's own process, exec'd by it: the process id the getty
+// started, its session and the caller's line as its controlling terminal.
+TEST(NodeCall, TheBbsKeepsTheNodesProcessAndTerminal) {
+  // Its process id, session and controlling terminal (tty_nr, from
+  // /proc/PID/stat), and the device of its standard input (major and minor,
+  // in hexadecimal).
+  const std::string bbs = kFakeBbs +
+                          "read -r pid command state parent group session terminal rest < /proc/$$/stat\n"
+                          "echo \"$$ $session $terminal $(stat -L -c '%t %T' /proc/$$/fd/0)\" > \"$0.process\"\n";
+  for (const std::string& shell : {std::string(""), std::string("/bin/sh")}) {
+    SCOPED_TRACE(WayName(shell));
+    e2e::TempDir dir;
+    MakeBbs(dir, Bbs());
+    WriteProgram(dir, kBbsName, bbs);
+    Node node{.shell = shell};
+    pid_t nodePid = 0;
+    node.steps = {e2e::Do([&nodePid](int pid) { nodePid = pid; })};
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kSam);
+    std::istringstream process(dir.Read("bin/" + kBbsName + ".process"));
+    long pid = 0, session = 0;
+    unsigned long terminal = 0, major = 0, minor = 0;
+    process >> pid >> session >> terminal >> std::hex >> major >> minor;
+    ASSERT_FALSE(process.fail()) << process.str();
+    EXPECT_EQ(pid, nodePid);
+    EXPECT_EQ(session, pid);  // the getty's session, led by the node
+    // The controlling terminal is the caller's line.
+    EXPECT_NE(terminal, 0u);
+    EXPECT_EQ(terminal, (minor & 0xff) | (major << 8) | ((minor & ~0xfful) << 12));
+  }
+}
+
+// A BBS that cannot be started ends the call as a shell would: 127 when its
+// program is not found, 126 when it cannot be run, the reason in the console
+// log.
+TEST(NodeCall, ABbsThatCannotBeStarted) {
+  struct Case {
+    const char* title;
+    std::string bbsCommand;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"not on PATH", "no-such-bbs -w", 127, "cannot start the BBS no-such-bbs (No such file or directory)"},
+      {"a missing path", "/nonexistent/max -w", 127,
+       "cannot start the BBS /nonexistent/max (No such file or directory)"},
+      {"not executable", "./plain-file -w", 126, "cannot start the BBS ./plain-file (Permission denied)"},
+      {"a directory", "./bin -w", 126, "cannot start the BBS ./bin (Permission denied)"},
+      {"no program at all", "   ", 1, "BBS names no program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir;
+    MakeBbs(dir, {.files = {{"plain-file", "#!/bin/sh\n"}}});
+    const Node node{.bbsCommand = c.bbsCommand};
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    const std::vector<std::string> lines = NodeLines(dir.Read(kConsoleLog));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "tolva-node: " + c.says);
+    // Tolva's run was complete.
+    EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+  }
+}
+
+#else
+
+TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
+  GTEST_SKIP() << "the sample user-file tool (TOLVA_EXAMPLES) is not built";
+}
+
+#endif
+
+}  // namespace

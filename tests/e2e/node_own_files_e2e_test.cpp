@@ -1,0 +1,176 @@
+// The node's own files besides LOGFILE (node_callerid_e2e_test.cpp): the
+// position record and the console log. A link, another user's file or a
+// named pipe in their place is refused, and nothing is written through it;
+// a console log that others may read is made the BBS user's alone.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "node_fixture.h"
+
+namespace {
+
+#ifdef TOLVA_NODE_TESTS
+
+using namespace node_test;
+
+enum class Plant { Link, Fifo, OtherUsers };
+
+// What stands in the file's place before the call.
+void PlantAt(const e2e::TempDir& dir, const std::string& name, Plant plant) {
+  switch (plant) {
+    case Plant::Link:
+      ASSERT_EQ(symlink("elsewhere", dir.File(name).c_str()), 0);
+      break;
+    case Plant::Fifo:
+      dir.MakeFifo(name);
+      break;
+    case Plant::OtherUsers:
+      ASSERT_EQ(chown(dir.File(name).c_str(), 65534, 65534), 0);
+      break;
+  }
+}
+
+bool SkippedAsNotRoot(Plant plant, const char* title) {
+  if (plant != Plant::OtherUsers || geteuid() == 0) return false;
+  std::printf("skipped \"%s\": only root can give a file to another user\n", title);
+  return true;
+}
+
+// The position record: one that is not the node's own file cannot be
+// trusted, so the call gets no number; a fresh record then takes its name.
+TEST(NodeOwnFiles, APositionRecordNotTheNodesOwn) {
+  struct Case {
+    const char* title;
+    Plant plant;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a symbolic link", Plant::Link, "it is a symbolic link, or one is on its way"},
+      {"a named pipe", Plant::Fifo, "it is not a regular file"},
+      {"another user's file", Plant::OtherUsers,
+       "it, or a directory on its way, belongs to another user or may be written by others"},
+  };
+  const std::string oldLines = "Dec 20 11:00:00 mgetty[70]: NMBR = 2505550142\n";
+  const std::string newLines = "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (SkippedAsNotRoot(c.plant, c.title)) continue;
+    e2e::TempDir dir;
+    // The node's LOGFILE from the previous call, which names the record.
+    MakeBbs(dir, {.logNumber = "", .files = {{"syslog", oldLines + newLines}, {"mailer.log", kOwnFirstLine}}});
+    struct stat log {};
+    ASSERT_EQ(stat(dir.File("syslog").c_str(), &log), 0);
+    const std::string where = std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " ";
+    // A record that would give this call's number if it were read.
+    const std::string record = where + std::to_string(oldLines.size()) + " syslog\n";
+    if (c.plant != Plant::Fifo) dir.Write(c.plant == Plant::Link ? "elsewhere" : "mailer.log.position", record);
+    PlantAt(dir, "mailer.log.position", c.plant);
+    const Node node{.mailerLog = "syslog", .env = {"DEVICE=ttyS1"}};
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_FALSE(result.timedOut) << result.Dump();
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    EXPECT_EQ(dir.Read("CALLERID.TXT"), "\r\n");
+    if (c.plant == Plant::Link) {
+      EXPECT_EQ(dir.Read("elsewhere"), record);
+    }
+    // The record in its place is the node's own, at the log's end.
+    struct stat status {};
+    ASSERT_EQ(lstat(dir.File("mailer.log.position").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_uid, geteuid());
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.Read("mailer.log.position"), where + std::to_string(log.st_size) + " syslog\n");
+    EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
+    EXPECT_EQ(
+        NodeLines(dir.Read(kConsoleLog)),
+        (std::vector<std::string>{"==== DATE line ttyS1",
+                                  "tolva-node: the position record mailer.log.position cannot be trusted (" + c.why +
+                                      "); no number for this call, the next calls get the lines the mailer adds",
+                                  "==== exit 0: the run completed"}));
+  }
+}
+
+// The console log: one that is not the node's own is left as it is, and
+// the call goes on without it (its messages go to syslog).
+TEST(NodeOwnFiles, AConsoleLogNotTheNodesOwn) {
+  struct Case {
+    const char* title;
+    Plant plant;
+  };
+  const Case cases[] = {
+      {"a symbolic link", Plant::Link},
+      {"a named pipe", Plant::Fifo},
+      {"another user's file", Plant::OtherUsers},
+  };
+  const std::string before = "an earlier call's lines\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (SkippedAsNotRoot(c.plant, c.title)) continue;
+    e2e::TempDir dir;
+    MakeBbs(dir, {});
+    if (c.plant != Plant::Fifo) dir.Write(c.plant == Plant::Link ? "elsewhere" : kConsoleLog, before);
+    PlantAt(dir, kConsoleLog, c.plant);
+    // A reader on the pipe, so that the node could open it for writing.
+    const int reader = c.plant == Plant::Fifo ? open(dir.File(kConsoleLog).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    if (c.plant == Plant::Fifo) {
+      ASSERT_GE(reader, 0);
+    }
+
+    const e2e::RunResult result = RunNode(dir, Node());
+
+    EXPECT_FALSE(result.timedOut) << result.Dump();
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kSam);
+    if (c.plant == Plant::Link) {
+      EXPECT_EQ(dir.Read("elsewhere"), before);
+    }
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_LE(read(reader, &byte, 1), 0);  // nothing was written into it
+      close(reader);
+    }
+    if (c.plant == Plant::OtherUsers) {
+      EXPECT_EQ(dir.Read(kConsoleLog), before);
+      struct stat status {};
+      ASSERT_EQ(stat(dir.File(kConsoleLog).c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 65534u);
+    }
+  }
+}
+
+// An existing console log that others may read is made 0600 and appended to.
+TEST(NodeOwnFiles, AConsoleLogOthersMayReadIsMadeTheNodesAlone) {
+  e2e::TempDir dir;
+  MakeBbs(dir, {});
+  const std::string before = "an earlier call's lines\n";
+  dir.Write(kConsoleLog, before);
+  ASSERT_EQ(chmod(dir.File(kConsoleLog).c_str(), 0644), 0);
+
+  const e2e::RunResult result = RunNode(dir, Node());
+
+  EXPECT_EQ(result.exitCode, 0) << result.Dump();
+  EXPECT_EQ(result.raw, "") << result.Dump();
+  EXPECT_EQ(BbsArguments(dir), kSam);
+  struct stat status {};
+  ASSERT_EQ(stat(dir.File(kConsoleLog).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  const std::string console = dir.Read(kConsoleLog);
+  EXPECT_EQ(console.rfind(before, 0), 0u) << console;
+  EXPECT_TRUE(Contains(console, "The caller's phone number is: 555-1234\r\n")) << console;
+}
+
+#endif
+
+}  // namespace

@@ -138,10 +138,10 @@ bool PassOnMailerLines() {
     // The lines are passed over all the same.
   } else if (record == Record::Missing) {
     Say("no record yet of where MAILER_LOG " + mailerLog + " stood" + kNoNumber);
-  } else if (recorded.path != mailerLog) {
-    Say("the position record " + recordPath + " is of another log, " + recorded.path + kNoNumber);
   } else if (record == Record::Untrusted) {
     Say("the position record " + recordPath + " cannot be trusted (" + problem + ")" + kNoNumber);
+  } else if (recorded.path != mailerLog) {
+    Say("the position record " + recordPath + " is of another log, " + recorded.path + kNoNumber);
   } else if (recorded.device != now.device || recorded.inode != now.inode || recorded.offset > size) {
     Say("MAILER_LOG " + mailerLog + " was rotated, replaced or cut short since the node's previous call" + kNoNumber);
   } else {

@@ -34,7 +34,10 @@ void CheckCallerId() {
     return;
   }
   const std::string number = ReduceCallerIdForLog();
-  if (number.empty()) {
+  if (environment.callerId == "none" || environment.callerId.empty()) {
+    ReportNote("CALLER_ID is " + Shown(environment.callerId) +
+               ": the getty got no number, so a call with it gets none");
+  } else if (number.empty()) {
     ReportNote("CALLER_ID " + Shown(environment.callerId) + " holds no number: a call with it gets none");
   } else if (node.modemString.size() + 1 + number.size() > kMostWholeLineBytes) {
     ReportProblem(
@@ -118,6 +121,9 @@ void CheckLogFileAlone() {
                   "); Tolva's run ends with \"Unable to open log file!\"; name the mailer's log");
   } else if (!S_ISREG(status.st_mode)) {
     ReportProblem("LOGFILE " + ShownPath(path) + " is not a regular file; name the mailer's log");
+  } else if (status.st_size <= 1) {
+    ReportNote("LOGFILE " + ShownPath(path) + " holds " + std::to_string(status.st_size) +
+               " bytes: until the mailer writes it, Tolva's run ends with \"Error finding end of file!\"");
   } else {
     ReportOk("LOGFILE " + ShownPath(path) + " can be read, " + std::to_string(status.st_size) + " bytes");
   }

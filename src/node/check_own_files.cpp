@@ -12,12 +12,12 @@
 #include "files/own_files.h"
 #include "node/check_report.h"
 #include "node/node_context.h"
-#include "node/user_name.h"
 #include "node/node_environment.h"
 #include "node/node_log.h"
 #include "node/node_logfile.h"
 #include "node/own_file_problem.h"
 #include "node/position_record.h"
+#include "node/user_name.h"
 
 namespace {
 
@@ -46,8 +46,6 @@ std::string ForeignOwner(const std::string& path) {
 bool CanMakeFileIn(const OwnPlace& place) {
   return faccessat(place.directory.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
-
-std::string Path(const std::string& path) { return ShownPath(path); }
 
 std::string RecordPath() { return node.logFile + kPositionRecordSuffix; }
 
@@ -80,7 +78,7 @@ void CheckNodeLogFile() {
   const std::string& path = node.logFile;
   OwnPlace place;
   if (!FindOwnPlace(path, place)) {
-    ReportProblem("LOGFILE " + Path(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
+    ReportProblem("LOGFILE " + ShownPath(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
                   "; a call does not run Tolva and starts the BBS without auto-login");
     return;
   }
@@ -91,17 +89,17 @@ void CheckNodeLogFile() {
     char start[sizeof kOwnFirstLine + 2];
     const long got = ReadFileStart(file.Get(), start, sizeof start);
     if (got < 0 || !BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)})) {
-      ReportProblem("LOGFILE " + Path(path) +
+      ReportProblem("LOGFILE " + ShownPath(path) +
                     " does not begin with the node's first line, so a call does not replace it (it may be the "
                     "mailer's own log) and starts the BBS without auto-login; give LOGFILE a file of its own, or "
                     "remove an old copy");
       return;
     }
-    said = "LOGFILE " + Path(path) + " is the node's own (it begins with the node's first line); ";
+    said = "LOGFILE " + ShownPath(path) + " is the node's own (it begins with the node's first line); ";
   } else if (errno == ENOENT) {
-    said = "LOGFILE " + Path(path) + " does not exist yet; ";
+    said = "LOGFILE " + ShownPath(path) + " does not exist yet; ";
   } else {
-    ReportProblem("LOGFILE " + Path(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
+    ReportProblem("LOGFILE " + ShownPath(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
                   "; a call does not run Tolva and starts the BBS without auto-login");
     return;
   }
@@ -118,12 +116,12 @@ void CheckPositionRecord() {
   const std::string& mailerLog = node.environment.mailerLog;
   OwnPlace place;
   if (!FindOwnPlace(path, place)) {
-    ReportProblem("the position record " + Path(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
+    ReportProblem("the position record " + ShownPath(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
                   "; a call does not run Tolva");
     return;
   }
   if (!CanMakeFileIn(place)) {
-    ReportProblem("a call cannot write the position record " + Path(path) + " (" + std::strerror(errno) +
+    ReportProblem("a call cannot write the position record " + ShownPath(path) + " (" + std::strerror(errno) +
                   "); let the node's user write its directory");
     return;
   }
@@ -131,12 +129,12 @@ void CheckPositionRecord() {
   struct stat status;
   if (!OpenOwnFile(place, file, status)) {
     if (errno == ENOENT) {
-      ReportNote("no record yet of where MAILER_LOG stood (" + Path(path) +
+      ReportNote("no record yet of where MAILER_LOG stood (" + ShownPath(path) +
                  " does not exist): the next call gets no number and records the position; the calls after it "
                  "get the lines the mailer adds");
     } else {
-      ReportProblem("the position record " + Path(path) + " is not the node's own: " + OwnFileRefusal(path, errno) +
-                    "; remove it");
+      ReportProblem("the position record " + ShownPath(path) +
+                    " is not the node's own: " + OwnFileRefusal(path, errno) + "; remove it");
     }
     return;
   }
@@ -144,23 +142,23 @@ void CheckPositionRecord() {
   const long got = ReadFileStart(file.Get(), text, sizeof text);
   LogPosition recorded;
   if (got < 0 || got == sizeof text || !ParseLogPosition({text, static_cast<std::size_t>(got)}, recorded)) {
-    ReportNote("the position record " + Path(path) +
+    ReportNote("the position record " + ShownPath(path) +
                " cannot be trusted (it holds no position): the next call gets no number and records the position "
                "afresh");
     return;
   }
   struct stat log;
   if (recorded.path != mailerLog) {
-    ReportNote("no record yet of where MAILER_LOG " + Path(mailerLog) + " stood (the record " + Path(path) + " is of " +
-               Path(recorded.path) + "): the next call gets no number and records the position");
+    ReportNote("no record yet of where MAILER_LOG " + ShownPath(mailerLog) + " stood (the record " + ShownPath(path) +
+               " is of " + ShownPath(recorded.path) + "): the next call gets no number and records the position");
   } else if (stat(mailerLog.c_str(), &log) != 0) {
     // MAILER_LOG's own line tells what is wrong with it.
   } else if (recorded.device != log.st_dev || recorded.inode != log.st_ino || recorded.offset > log.st_size) {
-    ReportNote("MAILER_LOG " + Path(mailerLog) +
-               " was rotated, replaced or cut short since the position was recorded in " + Path(path) +
+    ReportNote("MAILER_LOG " + ShownPath(mailerLog) +
+               " was rotated, replaced or cut short since the position was recorded in " + ShownPath(path) +
                ": the next call gets no number, the calls after it get the lines the mailer adds");
   } else {
-    ReportOk("the position record " + Path(path) + " is the node's own: the next call takes the " +
+    ReportOk("the position record " + ShownPath(path) + " is the node's own: the next call takes the " +
              std::to_string(log.st_size - recorded.offset) + " bytes MAILER_LOG gained after offset " +
              std::to_string(recorded.offset));
   }
@@ -174,7 +172,7 @@ void CheckUnusedPositionRecord() {
       fstatat(place.directory.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return;
   }
-  ReportNote("the position record " + Path(path) +
+  ReportNote("the position record " + ShownPath(path) +
              " is left from an earlier use of MAILER_LOG; a call removes it, so that a return to MAILER_LOG starts "
              "afresh");
 }
@@ -187,7 +185,7 @@ void CheckConsoleLog() {
         "console text and writes its own messages to the system log");
     return;
   }
-  const std::string said = "the console log " + Path(path);
+  const std::string said = "the console log " + ShownPath(path);
   OwnPlace place;
   bool exists = false;
   struct stat status;

@@ -68,5 +68,6 @@ bool OpenOwnLogForAppending(const std::string& path, dev_t terminal, Descriptor&
 // Tells without opening, making or changing anything whether
 // OpenOwnLogForAppending would take path: true when the name is free (exists
 // false; it would be created in place's directory) or holds a log it would
-// append to (status filled); false with errno as it would fail.
+// append to (status filled); false with errno as the header says (EINVAL for
+// a FIFO, which the open refuses whether or not it has a reader).
 bool OwnLogAllowed(const std::string& path, dev_t terminal, OwnPlace& place, bool& exists, struct stat& status);

@@ -77,8 +77,9 @@ void CheckUserFile() {
   }
   const long long records = status.st_size / kUserRecordBytes;
   const long long rest = status.st_size % kUserRecordBytes;
-  const std::string size = said + " holds " + std::to_string(records) + (records == 1 ? " record" : " records") +
-                           " of " + std::to_string(kUserRecordBytes) + " bytes";
+  const std::string size = said + " can be read and holds " + std::to_string(records) +
+                           (records == 1 ? " record" : " records") + " of " + std::to_string(kUserRecordBytes) +
+                           " bytes";
   if (records == 0) {
     ReportNote(size + ": no caller is found, every call starts without auto-login");
   } else if (rest != 0) {

@@ -202,7 +202,7 @@ const Case kCases[] = {
       Ok("CALLER_ID_SOURCE is getty: a call takes the number the getty hands over in CALLER_ID, the exact source"),
       Line("ok: CALLER_ID \"5551234\" gives LOGFILE the line \"NMBR = 5551234\""),
       Line("ok: LOGFILE NODE.LOG does not exist yet; a call writes it afresh with this call's caller-ID lines"),
-      Line("ok: USERBBS user.bbs holds 2 records of 240 bytes"),
+      Line("ok: USERBBS user.bbs can be read and holds 2 records of 240 bytes"),
       Line("ok: the console log tolva-console.log does not exist yet; the first call makes it, mode 0600, and each "
            "call appends to it"),
       Ok("BBS: max-3.03 is " /* the stand-in on PATH */)},
@@ -388,7 +388,8 @@ const Case kCases[] = {
      RunAs::Self,
      [](Node& node) { node.dir.Write("user.bbs", e2e::UserRecord("A", "1", "") + "abc"); },
      0,
-     {Line("note: USERBBS user.bbs holds 1 record of 240 bytes and ends in a fragment of 3 bytes, which is not read")}},
+     {Line("note: USERBBS user.bbs can be read and holds 1 record of 240 bytes and ends in a fragment of 3 bytes, "
+           "which is not read")}},
     {"OutputNotWritable",
      RunAs::Nobody,
      [](Node& node) {

@@ -84,3 +84,15 @@ bool TakeSettingLine(const ShortText& asRead, ShortText& failure) {
   }
   return failure.Empty();
 }
+
+ShortText SettingLineKeyword(const ShortText& asRead) {
+  ShortText line = UpperText(asRead);
+  RemoveLeadingSpaces(line);
+  for (const TextSetting& setting : kTextSettings) {
+    if (StartsWith(line, ShortText(setting.keyword) + " ")) return setting.keyword;
+  }
+  // The flags' keywords without the space that follows them.
+  if (StartsWith(line, kAllowPassword)) return Copy(kAllowPassword, 1, kAllowPassword.Length() - 1);
+  if (Position(kDisableAutologin, line) > 0) return Copy(kDisableAutologin, 1, kDisableAutologin.Length() - 1);
+  return ShortText();
+}

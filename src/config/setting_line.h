@@ -8,3 +8,9 @@
 // neither YES nor NO is refused: false, with the run's message in failure
 // (which must be empty when called).
 bool TakeSettingLine(const ShortText& line, ShortText& failure);
+
+// The keyword that the line (as read, neither empty nor a comment) carries,
+// as TakeSettingLine finds it: a text value's (config/text_settings.h) or a
+// flag's (config/flag_settings.h); empty when it carries none, and a run
+// passes over it.
+ShortText SettingLineKeyword(const ShortText& asRead);

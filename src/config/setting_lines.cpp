@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/flag_settings.h"
 #include "config/text_settings.h"
 #include "files/resolve_path.h"
 #include "program/context.h"
@@ -9,16 +10,6 @@
 #include "program/settings.h"
 
 namespace {
-
-struct ShownFlag {
-  const char* name;
-  bool Settings::*field;
-};
-
-constexpr ShownFlag kFlags[] = {
-    {"DISABLE_AUTOLOGIN", &Settings::DisableAutologin},
-    {"ALLOWPASSWORD", &Settings::AllowPassword},
-};
 
 struct RefusedByte {
   char byte;
@@ -54,6 +45,7 @@ void AddLine(std::string& lines, const char* name, const std::string& value) {
 std::string SettingLines() {
   std::string lines;
   for (const TextSetting& text : kTextSettings) AddLine(lines, text.keyword, ValueOf(text));
-  for (const ShownFlag& flag : kFlags) AddLine(lines, flag.name, program.settings.*flag.field ? "YES" : "NO");
+  for (const FlagSetting& flag : kFlagSettings)
+    AddLine(lines, flag.keyword, program.settings.*flag.field ? "YES" : "NO");
   return lines;
 }

@@ -45,6 +45,11 @@ bool JudgeFile(const struct stat& status) {
   return status.st_uid == geteuid() || Refuse(EPERM);
 }
 
+// A character device a log may be: /dev/null, or the terminal (0 for none).
+bool IsLogDevice(const struct stat& status, dev_t terminal) {
+  return status.st_rdev == makedev(1, 3) || (terminal != 0 && status.st_rdev == terminal) || Refuse(EINVAL);
+}
+
 }  // namespace
 
 bool IsOwnDirectory(const struct stat& status) {
@@ -150,11 +155,20 @@ bool OpenOwnLogForAppending(const std::string& path, dev_t terminal, Descriptor&
   if (fstat(log.Get(), &status) != 0) {
     allowed = false;
   } else if (S_ISCHR(status.st_mode)) {
-    allowed = status.st_rdev == makedev(1, 3) || (terminal != 0 && status.st_rdev == terminal) || Refuse(EINVAL);
+    allowed = IsLogDevice(status, terminal);
   } else if (JudgeFile(status)) {
     allowed = (status.st_mode & 077) == 0 || fchmod(log.Get(), 0600) == 0;
   }
   if (allowed && fcntl(log.Get(), F_SETFL, O_APPEND) == 0) return true;
   log = Descriptor();
   return false;
+}
+
+bool OwnLogAllowed(const std::string& path, dev_t terminal, OwnPlace& place, bool& exists, struct stat& status) {
+  exists = false;
+  if (!FindOwnPlace(path, place)) return false;
+  if (fstatat(place.directory.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  exists = true;
+  if (S_ISCHR(status.st_mode)) return IsLogDevice(status, terminal);
+  return JudgeFile(status);
 }

@@ -41,8 +41,9 @@ bool FindOwnPlace(const std::string& path, OwnPlace& place);
 // Opens the existing file at place for reading. status is filled.
 bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status);
 
-// Tells without opening what OpenOwnFile would refuse: true when the name is
-// free (errno ENOENT) or holds a file OpenOwnFile would open.
+// Tells without opening what OpenOwnFile would refuse: true when the name
+// holds a file OpenOwnFile would open; false with errno ENOENT when the name
+// is free.
 bool OwnFileAllowed(const OwnPlace& place, struct stat& status);
 
 // Reads up to count bytes from the start of the file; the number read, -1 on
@@ -63,3 +64,10 @@ bool RemoveOwnName(const OwnPlace& place);
 // file of the running user's own (one that others may read or write is made
 // 0600), /dev/null, or the character device terminal (0 for none).
 bool OpenOwnLogForAppending(const std::string& path, dev_t terminal, Descriptor& log);
+
+// Tells without opening, making or changing anything whether
+// OpenOwnLogForAppending would take path: true when the name is free (exists
+// false; it would be created in place's directory) or holds a log it would
+// append to (status filled); false with errno as the header says (EINVAL for
+// a FIFO, which the open refuses whether or not it has a reader).
+bool OwnLogAllowed(const std::string& path, dev_t terminal, OwnPlace& place, bool& exists, struct stat& status);

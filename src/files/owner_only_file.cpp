@@ -229,6 +229,18 @@ int CreateOwnerOnlyFile(const std::string& path) {
   return ReplaceWithFreshFile(place);
 }
 
+bool OwnerOnlyFileAllowed(const std::string& path) {
+  FinalPlace place;
+  if (!FindFinalPlace(path, place)) return false;
+  // Replacing another owner's regular file needs the privilege to give the
+  // fresh one that owner.
+  if (place.exists && S_ISREG(place.status.st_mode) && place.status.st_uid != geteuid() && geteuid() != 0) {
+    errno = EPERM;
+    return false;
+  }
+  return true;
+}
+
 void RemovePendingFreshFile() {
   if (g_freshPending == 0) return;
   const int savedErrno = errno;

@@ -36,6 +36,12 @@
 // failure.
 int CreateOwnerOnlyFile(const std::string& path);
 
+// Tells, without making or changing anything, whether CreateOwnerOnlyFile
+// would take path: the same walk and judgement of every directory on the way,
+// and of the owner of a file it would replace. False with errno set as it
+// would fail (EACCES for a directory that is not trusted).
+bool OwnerOnlyFileAllowed(const std::string& path);
+
 // Removes the fresh file while it exists and is not yet renamed into place;
 // nothing otherwise. Safe in a signal handler: a run that a signal ends at
 // that moment leaves no half-made file behind.

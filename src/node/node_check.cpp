@@ -1,8 +1,21 @@
 #include "node/node_check.h"
 
-#include "files/standard_output.h"
+#include "node/check_configuration.h"
+#include "node/check_files.h"
+#include "node/check_own_files.h"
+#include "node/check_programs.h"
+#include "node/check_report.h"
+#include "node/check_source.h"
 
 int CheckNode() {
-  WriteStandardOutput("problem: --check is not built yet\n");
-  return 1;
+  CheckRunningUser();
+  if (CheckConfiguration()) {
+    CheckCallerIdSource();
+    CheckRunFiles();
+  }
+  CheckConsoleLog();
+  CheckBbs();
+  CheckTolvaProgram();
+  CheckTerminal();
+  return CheckStatus();
 }

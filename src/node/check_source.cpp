@@ -1,0 +1,147 @@
+#include "node/check_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "files/descriptor.h"
+#include "files/file_calls.h"
+#include "files/own_files.h"
+#include "node/caller_id.h"
+#include "node/check_own_files.h"
+#include "node/check_report.h"
+#include "node/getty_source.h"
+#include "node/node_context.h"
+#include "node/node_logfile.h"
+
+namespace {
+
+bool SameFile(const struct stat& one, const std::string& path) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == one.st_dev && other.st_ino == one.st_ino;
+}
+
+void CheckCallerId() {
+  const NodeEnvironment& environment = node.environment;
+  if (!environment.callerIdSet) {
+    ReportNote(
+        "CALLER_ID is unset: the getty sets it for a call (mgetty: the number, or none); a call without it gets no "
+        "number");
+    return;
+  }
+  const std::string number = ReduceCallerIdForLog();
+  if (environment.callerId == "none" || environment.callerId.empty()) {
+    ReportNote("CALLER_ID is " + Shown(environment.callerId) +
+               ": the getty got no number, so a call with it gets none");
+  } else if (number.empty()) {
+    ReportNote("CALLER_ID " + Shown(environment.callerId) + " holds no number: a call with it gets none");
+  } else if (node.modemString.size() + 1 + number.size() > kMostWholeLineBytes) {
+    ReportProblem(
+        "MODEMSTRING and the number make more than 254 characters: a call gets no number; shorten "
+        "MODEMSTRING");
+  } else {
+    ReportOk("CALLER_ID " + Shown(environment.callerId) + " gives LOGFILE the line " +
+             Shown(node.modemString + " " + number));
+  }
+}
+
+void CheckGettySource() {
+  ReportOk(
+      "CALLER_ID_SOURCE is getty: a call takes the number the getty hands over in CALLER_ID, the exact source; "
+      "but mgetty counts rings less than about 10 s apart as one call, so a call that follows an unanswered one "
+      "that soon can get its number (see tolva-node(8))");
+  if (!node.environment.mailerLog.empty()) ReportNote("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
+  CheckCallerId();
+  CheckNodeLogFile();
+  CheckUnusedPositionRecord();
+}
+
+// The mailer's own log: a regular file that can be read, neither LOGFILE nor
+// a file the node wrote.
+bool CheckMailerLog() {
+  const std::string& mailerLog = node.environment.mailerLog;
+  const std::string said = "MAILER_LOG " + ShownPath(mailerLog);
+  Descriptor log(OpenRetrying(mailerLog.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  struct stat status;
+  if (!log.IsOpen()) {
+    ReportProblem(said + " cannot be read (" + std::strerror(errno) +
+                  "); a call does not run Tolva; name the mailer's own log, readable by the node's user");
+    return false;
+  }
+  if (fstat(log.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    ReportProblem(said + " is not a regular file; a call does not run Tolva; name the mailer's own log");
+    return false;
+  }
+  if (SameFile(status, node.logFile)) {
+    ReportProblem(said + " is the configuration's LOGFILE, which a call would rewrite; give LOGFILE a file of its own");
+    return false;
+  }
+  char start[sizeof kOwnFirstLine + 2];
+  const long got = ReadFileStart(log.Get(), start, sizeof start);
+  if (got > 0 && BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)})) {
+    ReportProblem(said + " is a LOGFILE that a node wrote, not the mailer's own log; name the mailer's log");
+    return false;
+  }
+  ReportOk(said +
+           " is a regular file that can be read; a call takes the lines holding MODEMSTRING that the "
+           "mailer added since the previous call");
+  return true;
+}
+
+void CheckMailerSource() {
+  ReportOk(
+      "CALLER_ID_SOURCE is log, with MAILER_LOG: a call takes the number from the lines the mailer added to "
+      "its log since the node's previous call");
+  if (node.environment.callerIdSet) {
+    ReportNote("the getty gives CALLER_ID " + Shown(node.environment.callerId) +
+               ", which is not used; CALLER_ID_SOURCE=getty would use it");
+  }
+  const bool mailerLogRead = CheckMailerLog();
+  CheckNodeLogFile();
+  if (mailerLogRead) CheckPositionRecord();
+}
+
+void CheckLogFileAlone() {
+  const std::string& path = node.logFile;
+  ReportNote("CALLER_ID_SOURCE is log, without MAILER_LOG: Tolva reads LOGFILE " + ShownPath(path) +
+             " as the mailer's log, and a call without a number can find an earlier call's there; set "
+             "CALLER_ID_SOURCE=getty, or MAILER_LOG to the mailer's log and LOGFILE to a file of the node's own");
+  if (node.environment.callerIdSet) {
+    ReportNote("the getty gives CALLER_ID " + Shown(node.environment.callerId) +
+               ", which is not used; CALLER_ID_SOURCE=getty would use it");
+  }
+  Descriptor log(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  struct stat status;
+  if (!log.IsOpen() || fstat(log.Get(), &status) != 0) {
+    ReportProblem("LOGFILE " + ShownPath(path) + " cannot be read (" + std::strerror(errno) +
+                  "); Tolva's run ends with \"Unable to open log file!\"; name the mailer's log");
+  } else if (!S_ISREG(status.st_mode)) {
+    ReportProblem("LOGFILE " + ShownPath(path) + " is not a regular file; name the mailer's log");
+  } else if (status.st_size <= 1) {
+    ReportNote("LOGFILE " + ShownPath(path) + " holds " + std::to_string(status.st_size) +
+               " bytes: until the mailer writes it, Tolva's run ends with \"Error finding end of file!\"");
+  } else {
+    ReportOk("LOGFILE " + ShownPath(path) + " can be read, " + std::to_string(status.st_size) + " bytes");
+  }
+  CheckUnusedPositionRecord();
+}
+
+}  // namespace
+
+void CheckCallerIdSource() {
+  const NodeEnvironment& environment = node.environment;
+  if (environment.callerIdSource == kSourceGetty) {
+    CheckGettySource();
+  } else if (environment.callerIdSource != kSourceLog) {
+    ReportProblem("CALLER_ID_SOURCE must be log or getty, not " + Shown(environment.callerIdSource) +
+                  "; a call does not run Tolva");
+  } else if (!environment.mailerLog.empty()) {
+    CheckMailerSource();
+  } else {
+    CheckLogFileAlone();
+  }
+}

@@ -1,0 +1,5 @@
+#pragma once
+// tolva-node --check: where a call takes the caller's number from
+// (CALLER_ID_SOURCE), with LOGFILE and, for MAILER_LOG, the mailer's log and
+// the position record as that source uses them. Needs the configuration.
+void CheckCallerIdSource();

@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
     std::cerr << "tolva-make-userfile: cannot write " << userFilePath << "\n";
     return 1;
   }
-  std::cout << "Wrote " << fillerCount + tableCount << " records (" << (fillerCount + tableCount) * kUserRecordBytes
+  const long written = fillerCount + tableCount;
+  std::cout << "Wrote " << written << (written == 1 ? " record (" : " records (") << written * kUserRecordBytes
             << " bytes) to " << userFilePath << "\n";
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "console/colours.h"
 #include "console/console.h"
-#include "run/version.h"
 
 namespace {
 
@@ -10,6 +9,10 @@ namespace {
 constexpr unsigned char kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 constexpr unsigned char kHorizontal = 0xC4, kVertical = 0xB3;
 constexpr int kInnerWidth = 71;
+
+// The banner's words are fixed, its version among them: they stay as the
+// first release worded them, whatever --version names.
+constexpr char kBannerVersion[] = "1.03";
 
 using colour::kBlack, colour::kBlue, colour::kLightGrey, colour::kLightCyan, colour::kWhite;
 
@@ -62,7 +65,7 @@ void ShowBanner() {
   WriteText("                 Caller ID and auto-login for the BBS start-up batch");
   WriteLineEnd();
   WriteText("                 Version: ");
-  WriteText(kTolvaVersion);
+  WriteText(kBannerVersion);
   WriteLineEnd();
   WriteLineEnd();
   SetForeground(kLightGrey);

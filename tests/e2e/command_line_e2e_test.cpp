@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/pty_run.h"
+#include "run/version.h"
 #include "support/same_modes.h"
 #include "support/tolva_run.h"
 
@@ -24,10 +25,12 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const std::string kConfigFile = "tolva.cfg";
-const std::string kVersionLines =
-    "1.03\n"
-    "Copyright (c) 2026 The Tolva developers\n"
-    "License MIT: free to use, change and redistribute; there is NO WARRANTY.\n";
+// The version is the release's, from the generated header; the licence lines
+// as they read.
+const std::string kVersionLines = std::string(kTolvaVersion) +
+                                  "\n"
+                                  "Copyright (c) 2026 The Tolva developers\n"
+                                  "License MIT: free to use, change and redistribute; there is NO WARRANTY.\n";
 
 // Every entry under the directory with its kind, size, mode and modification
 // time: a file made, removed, written or touched changes it.

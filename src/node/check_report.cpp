@@ -46,4 +46,8 @@ std::string ShownPath(std::string_view bytes) {
   return shown;
 }
 
-std::string Shown(std::string_view bytes) { return "\"" + ShownPath(bytes) + "\""; }
+std::string Shown(std::string_view bytes) {
+  std::string shown = "\"";
+  shown.append(ShownPath(bytes)).append("\"");
+  return shown;
+}

@@ -29,6 +29,9 @@ int StartBbs(const std::vector<std::string>& words) {
   std::vector<char*> arguments;
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
+  // A stop that comes once the mask is put back ends the call as one before.
+  EndOnStopUntilExec(node.given, node.consoleLog.IsOpen() ? node.consoleLog.Get() : -1,
+                     "tolva-node: interrupted; the BBS is not started\n");
   RestoreGivenState(node.given);
   RunProgram(arguments.data());
   const int failure = errno;

@@ -1,12 +1,26 @@
 #include "process/given_state.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <ctime>
 
 namespace {
 
 constexpr int kStops[] = {SIGINT, SIGHUP, SIGTERM};
+
+// For the handler of EndOnStopUntilExec.
+int g_stopMessageFd = -1;
+const char* g_stopMessage = "";
+
+void EndOnStop(int) {
+  if (g_stopMessageFd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(g_stopMessageFd, g_stopMessage, std::strlen(g_stopMessage));
+  }
+  _exit(1);
+}
 
 sigset_t StopSignals() {
   sigset_t stops;
@@ -54,5 +68,16 @@ int TakePendingStop(const GivenState& given) {
     const int signal = sigtimedwait(&stops, nullptr, &now);
     if (signal <= 0) return 0;
     if (IsStopSignal(given, signal)) return signal;
+  }
+}
+
+void EndOnStopUntilExec(const GivenState& given, int fd, const char* message) {
+  g_stopMessageFd = fd;
+  g_stopMessage = message;
+  struct sigaction ending {};
+  ending.sa_handler = EndOnStop;
+  sigfillset(&ending.sa_mask);
+  for (int stop : kStops) {
+    if (IsStopSignal(given, stop)) sigaction(stop, &ending, nullptr);
   }
 }

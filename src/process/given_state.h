@@ -29,3 +29,9 @@ bool IsStopSignal(const GivenState& given, int signal);
 
 // A stop that came while they were blocked, taken: its number, or 0.
 int TakePendingStop(const GivenState& given);
+
+// From here until the exec that follows, a stop that comes (one that was not
+// ignored when the node started) writes message to fd (-1 for none) and ends
+// the process with status 1. The exec gives the stops back the default
+// action they were given.
+void EndOnStopUntilExec(const GivenState& given, int fd, const char* message);

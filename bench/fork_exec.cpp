@@ -1,12 +1,15 @@
 // tolva-fork-exec BBS [WORD...]: the process structure of a node call and
 // nothing else, for bench/node-call: it starts (linked as tolva-node is),
 // holds SIGCHLD, forks one child that starts a session of its own and ends,
-// waits for it, and execs BBS with the words. Its time is what any node with
-// one child and its own exec of the BBS costs before doing any work.
+// waits for it, and execs BBS with the words; when BBS cannot be run it ends
+// as the node does, 127 or 126. Its time is what any node with one child and
+// its own exec of the BBS costs before doing any work.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -25,5 +28,5 @@ int main(int argc, char** argv) {
   if (waitpid(child, &status, 0) != child) return 1;
   sigprocmask(SIG_UNBLOCK, &ended, nullptr);
   execv(argv[1], argv + 1);
-  return 1;
+  return errno == ENOENT || errno == ENOTDIR ? 127 : 126;
 }

@@ -4,7 +4,8 @@
 // falls on every command alike instead of on whichever a sequential timer ran
 // at that moment. Each run starts in a session of its own without a
 // controlling terminal, with standard output on /dev/null. A run that ends
-// with a nonzero status or a signal stops the timing. Writes CSV to the file
+// with another status than its command's (0 unless --status gives one) or by
+// a signal stops the timing. Writes CSV to the file
 // CSV: command,mean,stddev,median,min,max in seconds, one line per command,
 // as hyperfine's --export-csv does for those columns.
 // Options, each naming the command it is for:
@@ -14,7 +15,11 @@
 //                            FILE by the program it ends in (tolva-stamp-bbs:
 //                            CLOCK_MONOTONIC as "SECONDS NANOSECONDS"), which
 //                            must be there when the run ends; its whole run,
-//                            to its end, is timed too, as NAME-to-end.
+//                            to its end, is timed too, as NAME-to-end;
+//   --status NAME CODE       NAME's runs end with exit status CODE (a node
+//                            whose BBS cannot be run ends with 127);
+//   --env NAME VAR=VALUE     NAME runs with VAR set to VALUE in its
+//                            environment (the others keep the timer's).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -42,8 +47,11 @@ struct Command {
   std::vector<double> seconds;
   std::string appendTo;  // --append: the file, and the text added before each run
   std::string appended;
-  std::string stampFile;         // --stamp: where the run's end of timing is written
-  std::vector<double> toTheEnd;  // with --stamp, the whole runs
+  std::string stampFile;                 // --stamp: where the run's end of timing is written
+  std::vector<double> toTheEnd;          // with --stamp, the whole runs
+  int status = 0;                        // --status: the exit status of a run that counts
+  std::vector<std::string> environment;  // the timer's, with --env's settings
+  std::vector<char*> envp;               // ends with nullptr
 };
 
 // Before a run of command: its lines added to the file they go to.
@@ -82,13 +90,14 @@ double RunOnce(const Command& command, double& stamped) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   const double start = Now();
   pid_t pid = 0;
-  const int failure = posix_spawn(&pid, command.argv[0], &actions, &attributes, command.argv.data(), environ);
+  const int failure = posix_spawn(&pid, command.argv[0], &actions, &attributes, command.argv.data(),
+                                  const_cast<char**>(command.envp.data()));
   int status = 0;
   const bool ended = failure == 0 && waitpid(pid, &status, 0) == pid;
   const double elapsed = Now() - start;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != command.status) return -1;
   if (!command.stampFile.empty()) stamped = ReadStamp(command.stampFile) - start;
   return elapsed;
 }
@@ -99,7 +108,7 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// An --append or --stamp, given before the commands.
+// An --append, --stamp, --status or --env, given before the commands.
 struct Option {
   std::string kind, name, file, text;
 };
@@ -121,8 +130,9 @@ void WriteRow(FILE* out, const std::string& name, const std::vector<double>& s) 
 int main(int argc, char** argv) {
   std::vector<Option> options;
   int first = 4;
-  while (first < argc && (std::strcmp(argv[first], "--append") == 0 || std::strcmp(argv[first], "--stamp") == 0)) {
-    const bool append = argv[first][2] == 'a';
+  while (first < argc && (std::strcmp(argv[first], "--append") == 0 || std::strcmp(argv[first], "--stamp") == 0 ||
+                          std::strcmp(argv[first], "--status") == 0 || std::strcmp(argv[first], "--env") == 0)) {
+    const bool append = std::strcmp(argv[first], "--append") == 0;
     const int words = append ? 4 : 3;
     if (first + words > argc) break;
     options.push_back({argv[first], argv[first + 1], argv[first + 2], append ? argv[first + 3] : ""});
@@ -130,8 +140,8 @@ int main(int argc, char** argv) {
   }
   if (argc < 6 || argc - first < 2) {
     std::fprintf(stderr,
-                 "usage: tolva-side-by-side CSV RUNS WARMUP [--append NAME FILE TEXT] [--stamp NAME FILE]... NAME "
-                 "COMMAND... [-- NAME COMMAND...]...\n");
+                 "usage: tolva-side-by-side CSV RUNS WARMUP [--append NAME FILE TEXT] [--stamp NAME FILE] [--status "
+                 "NAME CODE] [--env NAME VAR=VALUE]... NAME COMMAND... [-- NAME COMMAND...]...\n");
     return 2;
   }
   const char* csv = argv[1];
@@ -157,6 +167,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     command.argv.push_back(nullptr);
+    for (char** variable = environ; *variable != nullptr; ++variable) command.environment.emplace_back(*variable);
   }
   for (const Option& option : options) {
     auto named =
@@ -169,6 +180,21 @@ int main(int argc, char** argv) {
       named->stampFile = option.file;
       continue;
     }
+    if (option.kind == "--status") {
+      named->status = std::atoi(option.file.c_str());
+      continue;
+    }
+    if (option.kind == "--env") {
+      const std::size_t equals = option.file.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        std::fprintf(stderr, "tolva-side-by-side: --env %s needs VAR=VALUE\n", option.name.c_str());
+        return 2;
+      }
+      const std::string prefix = option.file.substr(0, equals + 1);
+      std::erase_if(named->environment, [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; });
+      named->environment.push_back(option.file);
+      continue;
+    }
     std::ifstream text(option.text, std::ios::binary);
     named->appended.assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
     named->appendTo = option.file;
@@ -176,6 +202,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tolva-side-by-side: cannot read %s\n", option.text.c_str());
       return 2;
     }
+  }
+
+  for (Command& command : commands) {
+    for (std::string& variable : command.environment) command.envp.push_back(variable.data());
+    command.envp.push_back(nullptr);
   }
 
   const std::size_t count = commands.size();
@@ -189,7 +220,8 @@ int main(int argc, char** argv) {
       double stamped = 0;
       const double seconds = RunOnce(command, stamped);
       if (seconds < 0) {
-        std::fprintf(stderr, "tolva-side-by-side: %s failed or did not exit with 0\n", command.name.c_str());
+        std::fprintf(stderr, "tolva-side-by-side: %s failed or did not exit with %d\n", command.name.c_str(),
+                     command.status);
         return 1;
       }
       if (!command.stampFile.empty() && stamped <= 0) {

@@ -12,6 +12,7 @@
 
 #include "files/descriptor.h"
 #include "files/file_calls.h"
+#include "files/own_files.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ enum class Role { OnTheWay, Holding };
 // may not write it; one only passed through may let others write under the
 // sticky bit (as /tmp), where no one may rename or remove another's entry.
 bool Trusted(const struct stat& directory, Role role) {
-  if (directory.st_uid != 0 && directory.st_uid != geteuid()) return false;
-  if ((directory.st_mode & S_IWOTH) == 0) return true;
-  return role == Role::OnTheWay && (directory.st_mode & S_ISVTX) != 0;
+  return IsOwnDirectory(directory) && (role == Role::OnTheWay || (directory.st_mode & S_IWOTH) == 0);
 }
 
 bool Trusted(int directory, Role role) {

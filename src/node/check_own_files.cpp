@@ -11,6 +11,7 @@
 #include "files/file_calls.h"
 #include "files/own_files.h"
 #include "node/check_report.h"
+#include "node/named_terminal.h"
 #include "node/node_context.h"
 #include "node/node_environment.h"
 #include "node/node_log.h"
@@ -48,13 +49,6 @@ bool CanMakeFileIn(const OwnPlace& place) {
 }
 
 std::string RecordPath() { return node.logFile + kPositionRecordSuffix; }
-
-dev_t TerminalDevice() {
-  struct stat status;
-  const std::string& terminal = node.environment.terminal;
-  if (terminal.empty() || terminal == kOwnTerminal || stat(terminal.c_str(), &status) != 0) return 0;
-  return S_ISCHR(status.st_mode) ? status.st_rdev : 0;
-}
 
 }  // namespace
 
@@ -189,7 +183,7 @@ void CheckConsoleLog() {
   OwnPlace place;
   bool exists = false;
   struct stat status;
-  if (!OwnLogAllowed(path, TerminalDevice(), place, exists, status)) {
+  if (!OwnLogAllowed(path, NamedTerminalDevice(), place, exists, status)) {
     const std::string why =
         errno == EINVAL ? "it is neither a regular file, /dev/null nor TOLVA_TERMINAL" : OwnFileRefusal(path, errno);
     ReportProblem(said + " cannot be written by the node: " + why +

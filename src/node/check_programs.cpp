@@ -12,6 +12,7 @@
 
 #include "node/bbs_command.h"
 #include "node/check_report.h"
+#include "node/named_terminal.h"
 #include "node/node_context.h"
 #include "node/user_name.h"
 
@@ -121,9 +122,10 @@ void CheckTerminal() {
     return;
   }
   struct stat status;
-  if (stat(terminal.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
+  const NamedTerminal judged = JudgeNamedTerminal(status);
+  if (judged == NamedTerminal::NotTerminal) {
     ReportProblem(said + " is not a terminal; the run goes to the console log; name the terminal, or leave it unset");
-  } else if (status.st_uid != geteuid() || access(terminal.c_str(), R_OK | W_OK) != 0) {
+  } else if (judged == NamedTerminal::NotTheUsers) {
     ReportProblem(said + " is not the node's user's to read and write (it belongs to " + UserName(status.st_uid) +
                   "); the run goes to the console log; give the terminal to " + UserName(geteuid()));
   } else {

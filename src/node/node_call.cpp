@@ -9,6 +9,7 @@
 #include "files/resolve_path.h"
 #include "node/bbs_command.h"
 #include "node/caller_id_source.h"
+#include "node/named_terminal.h"
 #include "node/node_context.h"
 #include "node/node_log.h"
 #include "node/old_batch.h"
@@ -41,14 +42,19 @@ bool ReadConfiguration(std::string& problem) {
 // character device of the node's user, to read and write.
 void JudgeTerminal() {
   const std::string& terminal = node.environment.terminal;
-  if (terminal.empty() || terminal == kOwnTerminal) return;
   struct stat status;
-  if (stat(terminal.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
-    Say("TOLVA_TERMINAL " + terminal + " is not a terminal; the run goes here");
-  } else if (status.st_uid != geteuid() || access(terminal.c_str(), R_OK | W_OK) != 0) {
-    Say("TOLVA_TERMINAL " + terminal + " is not the BBS user's to read and write; the run goes here");
-  } else {
-    node.terminalUsable = true;
+  switch (JudgeNamedTerminal(status)) {
+    case NamedTerminal::None:
+      break;
+    case NamedTerminal::NotTerminal:
+      Say("TOLVA_TERMINAL " + terminal + " is not a terminal; the run goes here");
+      break;
+    case NamedTerminal::NotTheUsers:
+      Say("TOLVA_TERMINAL " + terminal + " is not the BBS user's to read and write; the run goes here");
+      break;
+    case NamedTerminal::Usable:
+      node.terminalUsable = true;
+      break;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "files/file_calls.h"
 #include "files/own_files.h"
+#include "node/named_terminal.h"
 #include "node/node_context.h"
 #include "node/own_file_problem.h"
 #include "process/system_log.h"
@@ -19,15 +20,6 @@ constexpr char kPrefix[] = "tolva-node: ";
 
 bool WriteToConsoleLog(std::string_view text) {
   return node.consoleLog.IsOpen() && WriteAllBytes(node.consoleLog.Get(), text.data(), static_cast<long>(text.size()));
-}
-
-// The terminal TOLVA_TERMINAL names, which may also take the console log; 0
-// for none.
-dev_t TerminalDevice() {
-  struct stat status;
-  const std::string& terminal = node.environment.terminal;
-  if (terminal.empty() || terminal == kOwnTerminal || stat(terminal.c_str(), &status) != 0) return 0;
-  return S_ISCHR(status.st_mode) ? status.st_rdev : 0;
 }
 
 std::string LineName() {
@@ -55,7 +47,7 @@ void OpenConsoleLog() {
         "text is dropped");
     return;
   }
-  if (!OpenOwnLogForAppending(path, TerminalDevice(), node.consoleLog)) {
+  if (!OpenOwnLogForAppending(path, NamedTerminalDevice(), node.consoleLog)) {
     Say("cannot write the console log " + path + " (" + OwnFileProblem(errno) + "); Tolva's console text is dropped");
   }
 }

@@ -9,7 +9,7 @@
 
 #include "config/config_line_reader.h"
 #include "config/flag_settings.h"
-#include "config/read_settings.h"
+#include "node/node_configuration.h"
 #include "config/setting_line.h"
 #include "config/text_settings.h"
 #include "files/resolve_path.h"
@@ -113,10 +113,9 @@ bool CheckConfiguration() {
     return false;
   }
   CheckLines();
-  program.configArgument = config.c_str();
   std::string failure;
   std::uint8_t code = 0;
-  if (!ReadSettingsReporting(failure, code)) {
+  if (!ReadNodeConfiguration(failure, code)) {
     ReportProblem(
         "the configuration " + Config() + " cannot be read: " + Shown(failure) + " (Tolva's run ends with " +
         std::to_string(code) +
@@ -125,8 +124,5 @@ bool CheckConfiguration() {
     return false;
   }
   ReportValues();
-  node.settingsRead = true;
-  ResolvePath(program.settings.LogFile.View(), node.logFile);
-  node.modemString = program.settings.ModemString.View();
   return true;
 }

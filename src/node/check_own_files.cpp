@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr long kMostRecordBytes = 8192;
-
 // "USER owns STEP" for the first step on path's way, the directories from its
 // start down and the file itself, whose owner is neither the running user nor
 // (for a directory) root; empty for none.
@@ -80,9 +78,7 @@ void CheckNodeLogFile() {
   struct stat status;
   std::string said;
   if (OpenOwnFile(place, file, status)) {
-    char start[sizeof kOwnFirstLine + 2];
-    const long got = ReadFileStart(file.Get(), start, sizeof start);
-    if (got < 0 || !BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)})) {
+    if (!FileBeginsWithOwnFirstLine(file.Get())) {
       ReportProblem("LOGFILE " + ShownPath(path) +
                     " does not begin with the node's first line, so a call does not replace it (it may be the "
                     "mailer's own log) and starts the BBS without auto-login; give LOGFILE a file of its own, or "
@@ -132,10 +128,8 @@ void CheckPositionRecord() {
     }
     return;
   }
-  char text[kMostRecordBytes];
-  const long got = ReadFileStart(file.Get(), text, sizeof text);
   LogPosition recorded;
-  if (got < 0 || got == sizeof text || !ParseLogPosition({text, static_cast<std::size_t>(got)}, recorded)) {
+  if (!ReadLogPosition(file.Get(), recorded)) {
     ReportNote("the position record " + ShownPath(path) +
                " cannot be trusted (it holds no position): the next call gets no number and records the position "
                "afresh");

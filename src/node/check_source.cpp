@@ -15,15 +15,11 @@
 #include "node/check_own_files.h"
 #include "node/check_report.h"
 #include "node/getty_source.h"
+#include "node/mailer_source.h"
 #include "node/node_context.h"
 #include "node/node_logfile.h"
 
 namespace {
-
-bool SameFile(const struct stat& one, const std::string& path) {
-  struct stat other;
-  return stat(path.c_str(), &other) == 0 && other.st_dev == one.st_dev && other.st_ino == one.st_ino;
-}
 
 void CheckCallerId() {
   const NodeEnvironment& environment = node.environment;
@@ -65,24 +61,22 @@ void CheckGettySource() {
 bool CheckMailerLog() {
   const std::string& mailerLog = node.environment.mailerLog;
   const std::string said = "MAILER_LOG " + ShownPath(mailerLog);
-  Descriptor log(OpenRetrying(mailerLog.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  Descriptor log;
   struct stat status;
-  if (!log.IsOpen()) {
-    ReportProblem(said + " cannot be read (" + std::strerror(errno) +
-                  "); a call does not run Tolva; name the mailer's own log, readable by the node's user");
+  if (!OpenMailerLog(log, status)) {
+    if (errno == EINVAL) {
+      ReportProblem(said + " is not a regular file; a call does not run Tolva; name the mailer's own log");
+    } else {
+      ReportProblem(said + " cannot be read (" + std::strerror(errno) +
+                    "); a call does not run Tolva; name the mailer's own log, readable by the node's user");
+    }
     return false;
   }
-  if (fstat(log.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    ReportProblem(said + " is not a regular file; a call does not run Tolva; name the mailer's own log");
-    return false;
-  }
-  if (SameFile(status, node.logFile)) {
+  if (IsSameFile(status, node.logFile)) {
     ReportProblem(said + " is the configuration's LOGFILE, which a call would rewrite; give LOGFILE a file of its own");
     return false;
   }
-  char start[sizeof kOwnFirstLine + 2];
-  const long got = ReadFileStart(log.Get(), start, sizeof start);
-  if (got > 0 && BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)})) {
+  if (FileBeginsWithOwnFirstLine(log.Get())) {
     ReportProblem(said + " is a LOGFILE that a node wrote, not the mailer's own log; name the mailer's log");
     return false;
   }

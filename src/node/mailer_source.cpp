@@ -20,7 +20,6 @@
 namespace {
 
 constexpr long kBlockBytes = 65536;
-constexpr long kMostRecordBytes = 8192;
 constexpr char kNoNumber[] = "; no number for this call, the next calls get the lines the mailer adds";
 
 enum class Record { Missing, Untrusted, Read };
@@ -34,14 +33,8 @@ Record ReadRecord(const OwnPlace& place, LogPosition& position, std::string& pro
     problem = OwnFileProblem(errno);
     return Record::Untrusted;
   }
-  char text[kMostRecordBytes];
-  const long got = ReadFileStart(file.Get(), text, sizeof text);
-  if (got < 0) {
-    problem = std::strerror(errno);
-    return Record::Untrusted;
-  }
-  if (got == sizeof text || !ParseLogPosition({text, static_cast<std::size_t>(got)}, position)) {
-    problem = "it holds no position";
+  if (!ReadLogPosition(file.Get(), position)) {
+    problem = errno != 0 ? std::strerror(errno) : "it holds no position";
     return Record::Untrusted;
   }
   return Record::Read;
@@ -98,23 +91,32 @@ bool WriteRecord(const OwnPlace& place, const std::string& path, const LogPositi
   return true;
 }
 
-bool SameFile(const struct stat& one, const std::string& path) {
-  struct stat other;
-  return stat(path.c_str(), &other) == 0 && other.st_dev == one.st_dev && other.st_ino == one.st_ino;
+}  // namespace
+
+bool OpenMailerLog(Descriptor& log, struct stat& status) {
+  // Non-blocking, so that a FIFO is seen and refused, not waited on.
+  log = Descriptor(OpenRetrying(node.environment.mailerLog.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  if (!log.IsOpen() || fstat(log.Get(), &status) != 0) return false;
+  if (S_ISREG(status.st_mode)) return true;
+  errno = EINVAL;
+  return false;
 }
 
-}  // namespace
+bool IsSameFile(const struct stat& status, const std::string& path) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+}
 
 bool PassOnMailerLines() {
   const std::string& mailerLog = node.environment.mailerLog;
-  Descriptor log(OpenRetrying(mailerLog.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  Descriptor log;
   struct stat status;
-  if (!log.IsOpen() || fstat(log.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!OpenMailerLog(log, status)) {
     Say("MAILER_LOG " + mailerLog + " is not a readable regular file");
     return false;
   }
   // Writing into the very file it reads would empty the mailer's log.
-  if (SameFile(status, node.logFile)) {
+  if (IsSameFile(status, node.logFile)) {
     Say("MAILER_LOG " + mailerLog + " is the configuration's LOGFILE; give LOGFILE a file of its own");
     return false;
   }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <string>
+
+#include "files/descriptor.h"
+
 // LOGFILE written afresh from what the mailer added to MAILER_LOG since the
 // node's previous call, read from the recorded position on: only its whole
 // lines that hold MODEMSTRING (see mailer_delta.h). A log that changed since
@@ -9,3 +15,9 @@
 // this call's number. False, with a message, when LOGFILE was not replaced
 // or the record not written.
 bool PassOnMailerLines();
+
+// Opens MAILER_LOG for reading; false when it cannot be, errno EINVAL when it
+// is not a regular file. status is its status.
+bool OpenMailerLog(Descriptor& log, struct stat& status);
+// True when path names the file of status (LOGFILE, say).
+bool IsSameFile(const struct stat& status, const std::string& path);

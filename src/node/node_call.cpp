@@ -5,17 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "config/read_settings.h"
-#include "files/resolve_path.h"
 #include "node/bbs_command.h"
 #include "node/caller_id_source.h"
 #include "node/named_terminal.h"
+#include "node/node_configuration.h"
 #include "node/node_context.h"
 #include "node/node_log.h"
 #include "node/old_batch.h"
 #include "node/tolva_child.h"
 #include "process/given_state.h"
-#include "program/context.h"
 
 namespace {
 
@@ -23,19 +21,12 @@ constexpr int kNotStarted = 1;
 
 // The configuration, read as Tolva reads it; problem says why it cannot be.
 bool ReadConfiguration(std::string& problem) {
-  struct stat status;
-  const std::string& config = node.environment.config;
-  // A FIFO would hold the call up, and Tolva's run would not read the same.
-  if (stat(config.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    problem = config + " is not a regular file";
+  if (ConfigurationIsNoRegularFile()) {
+    problem = node.environment.config + " is not a regular file";
     return false;
   }
-  program.configArgument = config.c_str();
   std::uint8_t code = 0;
-  if (!ReadSettingsReporting(problem, code)) return false;
-  ResolvePath(program.settings.LogFile.View(), node.logFile);
-  node.modemString = program.settings.ModemString.View();
-  return true;
+  return ReadNodeConfiguration(problem, code);
 }
 
 // TOLVA_TERMINAL, when it names a terminal other than the node's own: a
@@ -67,10 +58,10 @@ bool Stopped() {
 
 int RunNodeCall() {
   std::string problem;
-  node.settingsRead = ReadConfiguration(problem);
+  const bool settingsRead = ReadConfiguration(problem);
   OpenConsoleLog();
   WriteHeading();
-  if (!node.settingsRead) {
+  if (!settingsRead) {
     Say("cannot read the configuration: " + problem + "; the BBS starts without auto-login");
   } else {
     RemoveOldBatch();

@@ -15,6 +15,12 @@ bool BeginsWithOwnFirstLine(std::string_view start) {
   return start == "\r" || start.substr(0, 2) == "\r\n";
 }
 
+bool FileBeginsWithOwnFirstLine(int fd) {
+  char start[sizeof kOwnFirstLine + 2];
+  const long got = ReadFileStart(fd, start, sizeof start);
+  return got >= 0 && BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)});
+}
+
 bool StartFreshLogFile(const std::string& path, FreshLogFile& fresh, std::string& problem) {
   if (!FindOwnPlace(path, fresh.place)) {
     problem = "LOGFILE " + path + " cannot be written (" + OwnFileProblem(errno) + ")";
@@ -23,9 +29,7 @@ bool StartFreshLogFile(const std::string& path, FreshLogFile& fresh, std::string
   Descriptor old;
   struct stat status;
   if (OpenOwnFile(fresh.place, old, status)) {
-    char start[sizeof kOwnFirstLine + 2];
-    const long got = ReadFileStart(old.Get(), start, sizeof start);
-    if (got < 0 || !BeginsWithOwnFirstLine({start, static_cast<std::size_t>(got)})) {
+    if (!FileBeginsWithOwnFirstLine(old.Get())) {
       problem = "LOGFILE " + path +
                 " does not begin with the node's first line, so it is not replaced (it may be the mailer's own "
                 "log); give LOGFILE a file of its own, or remove an old copy";

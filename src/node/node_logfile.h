@@ -35,3 +35,6 @@ bool FinishFreshLogFile(FreshLogFile& fresh, std::string& problem);
 void DropFreshLogFile(FreshLogFile& fresh);
 // True when the first bytes of a file are the node's own first line.
 bool BeginsWithOwnFirstLine(std::string_view start);
+// The same for the file open as fd, read from its start; false when it cannot
+// be read.
+bool FileBeginsWithOwnFirstLine(int fd);

@@ -1,6 +1,13 @@
 #include "node/position_record.h"
 
+#include <cerrno>
+
+#include "files/own_files.h"
+
 namespace {
+
+// Far more than a record with the longest path takes.
+constexpr long kMostRecordBytes = 8192;
 
 // Digits up to the next space, as a number; false when there are none, or too many.
 template <typename Number>
@@ -33,4 +40,12 @@ bool ParseLogPosition(std::string_view text, LogPosition& position) {
 std::string FormatLogPosition(const LogPosition& position) {
   return std::to_string(position.device) + " " + std::to_string(position.inode) + " " +
          std::to_string(position.offset) + " " + position.path + "\n";
+}
+
+bool ReadLogPosition(int fd, LogPosition& position) {
+  char text[kMostRecordBytes];
+  const long got = ReadFileStart(fd, text, sizeof text);
+  if (got < 0) return false;
+  errno = 0;
+  return got < kMostRecordBytes && ParseLogPosition({text, static_cast<std::size_t>(got)}, position);
 }

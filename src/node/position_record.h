@@ -19,4 +19,7 @@ inline constexpr char kPositionRecordSuffix[] = ".position";
 
 // False when the text is no such line (the record cannot be trusted).
 bool ParseLogPosition(std::string_view text, LogPosition& position);
+// The record in the file open as fd; false when it cannot be read (errno
+// set) or holds no such line (errno 0).
+bool ReadLogPosition(int fd, LogPosition& position);
 std::string FormatLogPosition(const LogPosition& position);

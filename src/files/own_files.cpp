@@ -81,11 +81,6 @@ bool FindOwnPlace(const std::string& path, OwnPlace& place) {
   }
 }
 
-bool OwnFileAllowed(const OwnPlace& place, struct stat& status) {
-  if (fstatat(place.directory.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return JudgeFile(status);
-}
-
 bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status) {
   // Non-blocking, so that a FIFO put there is seen and refused, not waited on.
   file = Descriptor(OpenNoLink(place.directory.Get(), place.name.c_str(), O_RDONLY | O_NONBLOCK));

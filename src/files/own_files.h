@@ -41,11 +41,6 @@ bool FindOwnPlace(const std::string& path, OwnPlace& place);
 // Opens the existing file at place for reading. status is filled.
 bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status);
 
-// Tells without opening what OpenOwnFile would refuse: true when the name
-// holds a file OpenOwnFile would open; false with errno ENOENT when the name
-// is free.
-bool OwnFileAllowed(const OwnPlace& place, struct stat& status);
-
 // Reads up to count bytes from the start of the file; the number read, -1 on
 // failure.
 long ReadFileStart(int fd, void* bytes, long count);

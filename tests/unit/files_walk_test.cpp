@@ -18,6 +18,7 @@
 
 #include "files/descriptor.h"
 #include "files/file_walk.h"
+#include "files_working_directory.h"
 #include "support/phase_test.h"
 
 namespace {
@@ -112,18 +113,6 @@ const Row kRows[] = {
      EISDIR, EISDIR, EISDIR},
 };
 
-// The working directory for the length of a scope, then the one before.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& path) : before_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    EXPECT_EQ(chdir(path.c_str()), 0) << path;
-  }
-  ~WorkingDirectory() { EXPECT_EQ(fchdir(before_.Get()), 0); }
-
- private:
-  Descriptor before_;
-};
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Walks the path under the policy and checks the outcome: refused with the
@@ -176,7 +165,7 @@ TEST_F(FileWalk, EachPolicyJudgesARelativeNameAsItsAbsoluteSpelling) {
       if (row.spelling != Spelling::Absolute) {
         SCOPED_TRACE("relative");
         const std::string::size_type slash = path.rfind('/');
-        const WorkingDirectory holder(path.substr(0, slash));
+        const tolva_test::WorkingDirectory holder(path.substr(0, slash));
         ExpectWalk(path.substr(slash + 1), p.policy, p.refusal, p.end);
       }
     }

@@ -64,12 +64,20 @@ struct Node {
     dir.Write("bin/max-3.03", "#!/bin/sh\n");
     chmod(dir.File("bin/max-3.03").c_str(), 0755);
     env = {
-        {"PATH", path.c_str()},      {"TOLVA_CONFIG", "tolva.cfg"},
-        {"BBS", "max-3.03 -w -p1"},  {"CALLER_ID_SOURCE", "getty"},
-        {"CALLER_ID", "5551234"},    {"MAILER_LOG", nullptr},
-        {"TOLVA_BATCH", nullptr},    {"TOLVA_CONSOLE_LOG", nullptr},
-        {"TOLVA_TERMINAL", nullptr}, {"TOLVA", nullptr},
+        {"PATH", path.c_str()},
+        {"TOLVA_CONFIG", "tolva.cfg"},
+        {"BBS", "max-3.03 -w -p1"},
+        {"CALLER_ID_SOURCE", "getty"},
+        {"CALLER_ID", "5551234"},
+        {"MAILER_LOG", nullptr},
+        {"TOLVA_BATCH", nullptr},
+        {"TOLVA_CONSOLE_LOG", nullptr},
+        {"TOLVA_TERMINAL", nullptr},
+        {"TOLVA", nullptr},
         {"DEVICE", nullptr},
+        // mgetty's files in the node's directory, made only by a row.
+        {"TOLVA_MGETTY_CONFIG", "mgetty.config"},
+        {"TOLVA_MGETTY_LOGIN_CONFIG", "login.config"},
     };
   }
 };

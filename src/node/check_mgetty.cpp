@@ -87,7 +87,7 @@ std::vector<std::string> Words(std::string_view line) {
 
 void NoteUnread(const char* what, const std::string& path, const std::string& why, const char* part) {
   ReportNote(std::string("mgetty's ") + what + " " + ShownPath(path) + " cannot be read by " + UserName(geteuid()) +
-             " (" + why + "), so " + part + " is not judged; run tolva-node --check as root for that part");
+             " (" + why + "), so " + part + "; run tolva-node --check as root for that part");
 }
 
 void NoteFirstRing(const std::string& path, const std::string& where) {
@@ -105,7 +105,7 @@ void CheckRings() {
   const Read read = ReadBounded(path, text, why);
   if (read == Read::Missing) return;
   if (read == Read::Unreadable) {
-    NoteUnread("configuration", path, why, "how many rings it waits");
+    NoteUnread("configuration", path, why, "how many rings it waits is not judged");
     return;
   }
   std::string port;  // empty in the defaults
@@ -179,7 +179,7 @@ void CheckLoginConfig() {
   const Read read = ReadBounded(path, text, why);
   if (read == Read::Missing) return;
   if (read == Read::Unreadable) {
-    NoteUnread("login.config", path, why, "the lines that start the node");
+    NoteUnread("login.config", path, why, "the lines that start the node are not judged");
     return;
   }
   int number = 0;

@@ -165,7 +165,14 @@ void CheckTolvaBatch() {
 
 void CheckRunFiles() {
   CheckOutput();
-  CheckUserFile();
-  CheckBatch();
+  if (program.settings.DisableAutologin) {
+    // The run ends after OUTPUT: what it would read or write next is not judged.
+    ReportOk(
+        "DISABLE_AUTOLOGIN is YES: Tolva's run writes the caller's number to OUTPUT and neither looks the caller up "
+        "in USERBBS nor writes BATCH, so a call logs no caller in");
+  } else {
+    CheckUserFile();
+    CheckBatch();
+  }
   CheckTolvaBatch();
 }

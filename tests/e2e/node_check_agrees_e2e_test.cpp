@@ -49,6 +49,15 @@ const Row kRows[] = {
      {},
      "",
      kOwnSwitches},
+    {"NoAutoLoginAndNoUserFile",
+     [](Bbs& bbs, Node&) {
+       bbs.userFile = false;
+       bbs.batch = "gone/login.bat";
+       bbs.extraLines = "DISABLE_AUTOLOGIN YES\r\n";
+     },
+     {},
+     "",
+     kOwnSwitches},
     {"UnknownKeyword", [](Bbs& bbs, Node&) { bbs.extraLines = "LOGFLIE other.log\r\n"; }, {}, "", kSam},
     {"BatchWhereOthersMayWriteWithoutPasswords", [](Bbs& bbs, Node&) { bbs.batch = "shared/login.bat"; },
      [](const e2e::TempDir& dir) {

@@ -82,6 +82,14 @@ const Row kRows[] = {
     {"ConfigurationAFifo", [](Bbs&, Node& node) { node.config = "tolva.fifo"; },
      [](const e2e::TempDir& dir) { dir.MakeFifo("tolva.fifo"); },
      "TOLVA_CONFIG tolva.fifo is a named pipe, not a regular file", std::nullopt},
+    // TOLVA, a program that reads the configuration itself, is not run on it either.
+    {"ConfigurationAFifoWithTolvaProgram",
+     [](Bbs&, Node& node) {
+       node.config = "tolva.fifo";
+       node.tolva = TOLVA_BINARY;
+     },
+     [](const e2e::TempDir& dir) { dir.MakeFifo("tolva.fifo"); },
+     "TOLVA_CONFIG tolva.fifo is a named pipe, not a regular file", std::nullopt},
     {"ConfigurationADirectory",
      [](Bbs&, Node& node) { node.config = "bin"; },
      {},

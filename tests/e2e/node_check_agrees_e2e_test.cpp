@@ -128,6 +128,13 @@ const Row kRows[] = {
        ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
      },
      "ALLOWPASSWORD is YES, and BATCH shared/LOGIN.BAT is refused", std::nullopt},
+    {"LogFileDirectoryMissing", [](Bbs& bbs, Node&) { bbs.logFile = "gone/node.log"; }, {}, "LOGFILE", std::nullopt},
+    {"UnknownCallerIdSource",
+     [](Bbs&, Node& node) { node.env[0] = "CALLER_ID_SOURCE=modem"; },
+     {},
+     "CALLER_ID_SOURCE must be log or getty, not \"modem\"",
+     std::nullopt},
+    {"BbsNamesNoProgram", [](Bbs&, Node& node) { node.bbsCommand = "  "; }, {}, "BBS names no program", std::nullopt},
     {"BbsNotFound",
      [](Bbs&, Node& node) { node.bbsCommand = "maxx -w"; },
      {},
@@ -166,6 +173,7 @@ void GiveToNobody(const e2e::TempDir& dir) {
 // the known caller's number, LOGFILE the node's own.
 void MakeNode(const Row& row, const e2e::TempDir& dir, Node& node) {
   Bbs bbs{.logFile = "node.log", .logNumber = ""};
+  // A row changes an entry in its place: each name is given once.
   node.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "TOLVA_MGETTY_CONFIG=none",
               "TOLVA_MGETTY_LOGIN_CONFIG=none"};
   row.change(bbs, node);

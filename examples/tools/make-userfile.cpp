@@ -45,9 +45,9 @@ int HexValue(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Splits a table line into its fields, undoing the escapes. False, with a
-// reason, when the line is malformed.
-bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::string& problem) {
+// Splits a table line into its fields, undoing the escapes; given tells how
+// many the line held. False, with a reason, when the line is malformed.
+bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::size_t& given, std::string& problem) {
   fields.assign(1, "");
   // Blanks are dropped around a field, but not when they come from an escape.
   std::string pendingBlanks;
@@ -112,6 +112,7 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields, std:
     problem = "more than five fields (write \\| for a bar inside a field)";
     return false;
   }
+  given = fields.size();
   fields.resize(kFieldCount);
   return true;
 }
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
   }
   std::string records;
   long tableCount = 0;
+  long shortLines = 0;
   std::string line;
   for (long lineNumber = 1; std::getline(table, line); ++lineNumber) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -204,10 +206,18 @@ int main(int argc, char** argv) {
     while (first < line.size() && IsBlank(line[first])) ++first;
     if (first == line.size() || line[first] == '#') continue;
     std::vector<std::string> fields;
+    std::size_t given = 0;
     std::string record, problem;
-    if (!SplitFields(line, fields, problem) || !MakeRecord(fields, record, problem)) {
+    if (!SplitFields(line, fields, given, problem) || !MakeRecord(fields, record, problem)) {
       std::cerr << tablePath << ":" << lineNumber << ": " << problem << "\n";
       return 1;
+    }
+    // Taken as it stands, but named: a caller whose Phone went missing is
+    // never matched.
+    if (given < kFieldCount) {
+      std::cerr << tablePath << ":" << lineNumber << ": " << given << (given == 1 ? " field of " : " fields of ")
+                << kFieldCount << "; the missing ones are empty\n";
+      ++shortLines;
     }
     records += record;
     ++tableCount;
@@ -223,6 +233,8 @@ int main(int argc, char** argv) {
   }
   const long written = fillerCount + tableCount;
   std::cout << "Wrote " << written << (written == 1 ? " record (" : " records (") << written * kUserRecordBytes
-            << " bytes) to " << userFilePath << "\n";
+            << " bytes) to " << userFilePath;
+  if (shortLines > 0) std::cout << ", " << shortLines << (shortLines == 1 ? " line" : " lines") << " short of fields";
+  std::cout << "\n";
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "autologin/write_login_batch.h"
 
+#include "autologin/load_command.h"
 #include "autologin/login_parameter.h"
 #include "files/text_output.h"
 #include "program/context.h"
@@ -18,7 +19,7 @@ void WriteLoginBatch() {
   }
   // The file is emptied (or replaced by an empty one) before the command is
   // examined, so a command without a switch leaves an empty batch file.
-  const int firstDash = Position("-", settings.LoadCommand);
+  const int firstDash = LoginParameterPlace(settings.LoadCommand);
   if (firstDash == 0) {
     FailAndExit({"Something weird about LOADMAX string in config file! No -parameters!"}, exit_code::kFailure,
                 Bell::Sound);

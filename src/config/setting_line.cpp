@@ -45,16 +45,16 @@ bool YesOrNo(const ShortText& line, bool& flag) {
   return true;
 }
 
-void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const ShortText& line) {
+void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const ShortText& line, Settings& settings) {
   const ShortText rest = AfterKeyword(line, keyword);
-  ShortText& field = program.settings.*setting.field;
+  ShortText& field = settings.*setting.field;
   switch (setting.rule) {
     case ValueRule::FirstWord:
       field = FirstWord(rest);
       break;
     case ValueRule::FirstWordDigits:
       field = FirstWord(rest);
-      NormalizePhone(field, program.settings.AreaCode);
+      NormalizePhone(field, settings.AreaCode);
       break;
     case ValueRule::RestOfLine:
       field = rest;
@@ -65,6 +65,10 @@ void TakeTextValue(const TextSetting& setting, const ShortText& keyword, const S
 }  // namespace
 
 bool TakeSettingLine(const ShortText& asRead, ShortText& failure) {
+  return TakeSettingLineInto(asRead, program.settings, failure);
+}
+
+bool TakeSettingLineInto(const ShortText& asRead, Settings& settings, ShortText& failure) {
   ShortText line = UpperText(asRead);
   RemoveLeadingSpaces(line);
 
@@ -73,14 +77,14 @@ bool TakeSettingLine(const ShortText& asRead, ShortText& failure) {
   for (const TextSetting& setting : kTextSettings) {
     const ShortText keyword = ShortText(setting.keyword) + " ";
     if (StartsWith(line, keyword)) {
-      TakeTextValue(setting, keyword, line);
+      TakeTextValue(setting, keyword, line, settings);
       return true;
     }
   }
   if (StartsWith(line, kAllowPassword)) {
-    if (!YesOrNo(line, program.settings.AllowPassword)) failure = "No AllowPassword keyword in config file!";
+    if (!YesOrNo(line, settings.AllowPassword)) failure = "No AllowPassword keyword in config file!";
   } else if (Position(kDisableAutologin, line) > 0) {
-    if (!YesOrNo(line, program.settings.DisableAutologin)) failure = "No DISABLE_AUTOLOGIN keyword in config file!";
+    if (!YesOrNo(line, settings.DisableAutologin)) failure = "No DISABLE_AUTOLOGIN keyword in config file!";
   }
   return failure.Empty();
 }

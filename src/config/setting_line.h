@@ -1,4 +1,5 @@
 #pragma once
+#include "program/settings.h"
 #include "text/short_text.h"
 
 // Applies one line of the configuration file that is neither empty nor a
@@ -8,6 +9,9 @@
 // neither YES nor NO is refused: false, with the run's message in failure
 // (which must be empty when called).
 bool TakeSettingLine(const ShortText& line, ShortText& failure);
+// The same rules applied to the given settings, so that one line can be
+// judged alone without touching the run's.
+bool TakeSettingLineInto(const ShortText& line, Settings& settings, ShortText& failure);
 
 // The keyword that the line (as read, neither empty nor a comment) carries,
 // as TakeSettingLine finds it: a text value's (config/text_settings.h) or a

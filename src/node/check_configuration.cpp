@@ -2,16 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "autologin/load_command.h"
 #include "config/config_line_reader.h"
 #include "config/flag_settings.h"
 #include "node/node_configuration.h"
 #include "config/setting_line.h"
 #include "config/text_settings.h"
+#include "files/descriptor.h"
+#include "files/file_calls.h"
 #include "files/resolve_path.h"
 #include "files/text_input.h"
 #include "node/check_report.h"
@@ -27,18 +32,16 @@ std::string Config() { return ShownPath(node.environment.config); }
 
 // The value the line alone gives its keyword, as a run takes it.
 std::string ValueOfLine(const ShortText& line, const ShortText& keyword) {
-  const Settings kept = program.settings;
-  program.settings = Settings();
+  Settings alone;
   ShortText refused;
-  TakeSettingLine(line, refused);
+  TakeSettingLineInto(line, alone, refused);
   std::string value = "no value (neither YES nor NO)";
   for (const TextSetting& text : kTextSettings) {
-    if (keyword == text.keyword) value = Shown((program.settings.*text.field).View());
+    if (keyword == text.keyword) value = Shown((alone.*text.field).View());
   }
   for (const FlagSetting& flag : kFlagSettings) {
-    if (keyword == flag.keyword && refused.Empty()) value = program.settings.*flag.field ? "YES" : "NO";
+    if (keyword == flag.keyword && refused.Empty()) value = alone.*flag.field ? "YES" : "NO";
   }
-  program.settings = kept;
   return value;
 }
 
@@ -95,6 +98,26 @@ void ReportValues() {
   }
 }
 
+// What a file that is not a regular one is, in a sysop's words.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The refusal of WriteLoginBatch, which every run that looks a caller up
+// reaches, whether or not a caller is found.
+void CheckLoadCommand() {
+  const ShortText& command = program.settings.LoadCommand;
+  if (program.settings.DisableAutologin || LoginParameterPlace(command) != 0) return;
+  ReportProblem("LOADMAX " + Shown(command.View()) +
+                " holds no \"-\", in front of which the login parameter goes: every run of Tolva ends with "
+                "\"Something weird about LOADMAX string in config file! No -parameters!\" and a call starts the BBS "
+                "without auto-login; give LOADMAX the BBS's whole command line, its switches included");
+}
+
 }  // namespace
 
 bool CheckConfiguration() {
@@ -107,10 +130,19 @@ bool CheckConfiguration() {
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    ReportProblem("TOLVA_CONFIG " + Config() +
-                  " is not a regular file; a call starts the BBS without auto-login; name the configuration file "
-                  "itself");
+    ReportProblem("TOLVA_CONFIG " + Config() + " is " + KindOf(status.st_mode) +
+                  ", not a regular file; a call does not run Tolva and starts the BBS without auto-login; name "
+                  "the configuration file itself");
     return false;
+  }
+  {
+    const Descriptor probe(OpenRetrying(config.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    if (!probe.IsOpen()) {
+      ReportProblem("TOLVA_CONFIG " + Config() + " cannot be read (" + std::strerror(errno) +
+                    "); a call runs Tolva, which ends at once with \"Cannot open ... from command line!\", and "
+                    "starts the BBS without auto-login; let the node's user read it");
+      return false;
+    }
   }
   CheckLines();
   std::string failure;
@@ -124,5 +156,6 @@ bool CheckConfiguration() {
     return false;
   }
   ReportValues();
+  CheckLoadCommand();
   return true;
 }

@@ -48,6 +48,21 @@ bool CanWrite(const std::string& path, bool& exists) {
   return errno == ENOENT && CanUse(DirectoryOf(path), W_OK | X_OK);
 }
 
+// A directory that any user may write (with the sticky bit or not), such as
+// /tmp.
+bool OthersMayWrite(const std::string& directory) {
+  struct stat status;
+  return stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_IWOTH) != 0;
+}
+
+void NoteSharedDirectory(const char* keyword, const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  if (!OthersMayWrite(directory)) return;
+  ReportNote(std::string(keyword) + " " + ShownPath(path) + " is in " + ShownPath(directory) +
+             ", a directory others may write: another user can put a file or a link of theirs in its place; keep it "
+             "in a directory of the BBS's user, never /tmp");
+}
+
 void CheckOutput() {
   const std::string path = Found(program.settings.OutputFile);
   const std::string said = "OUTPUT " + ShownPath(path);
@@ -58,6 +73,7 @@ void CheckOutput() {
   } else {
     ReportOk(said + (exists ? " can be written" : " does not exist yet; Tolva's run makes it") +
              "; each run writes the caller's number there");
+    NoteSharedDirectory("OUTPUT", path);
   }
 }
 
@@ -115,7 +131,10 @@ void CheckBatch() {
   }
   ReportOk(said + ", in the directory " + ShownPath(directory) +
            ", which the node's user may write: a call removes the old batch file, Tolva writes the login line");
-  if (!program.settings.AllowPassword) return;
+  if (!program.settings.AllowPassword) {
+    NoteSharedDirectory("BATCH", path);
+    return;
+  }
   if (OwnerOnlyFileAllowed(path)) {
     ReportOk("ALLOWPASSWORD is YES and every directory on BATCH's way passes the password file's rules");
   } else if (errno != EACCES) {
@@ -146,7 +165,14 @@ void CheckTolvaBatch() {
 
 void CheckRunFiles() {
   CheckOutput();
-  CheckUserFile();
-  CheckBatch();
+  if (program.settings.DisableAutologin) {
+    // The run ends after OUTPUT: what it would read or write next is not judged.
+    ReportOk(
+        "DISABLE_AUTOLOGIN is YES: Tolva's run writes the caller's number to OUTPUT and neither looks the caller up "
+        "in USERBBS nor writes BATCH, so a call logs no caller in");
+  } else {
+    CheckUserFile();
+    CheckBatch();
+  }
   CheckTolvaBatch();
 }

@@ -18,6 +18,7 @@
 #include "node/mailer_source.h"
 #include "node/node_context.h"
 #include "node/node_logfile.h"
+#include "program/context.h"
 
 namespace {
 
@@ -124,18 +125,39 @@ void CheckLogFileAlone() {
   CheckUnusedPositionRecord();
 }
 
+// With passwords in the batch line, the number chooses whose password the BBS
+// is given: what each source trusts for it.
+void CheckPasswordTrust(const char* source) {
+  if (!program.settings.AllowPassword) return;
+  if (source == nullptr) {
+    ReportOk(
+        "ALLOWPASSWORD is YES, and the number that chooses whose password the BBS is given is the getty's, which "
+        "has it from the telephone network");
+    return;
+  }
+  ReportNote(std::string("ALLOWPASSWORD is YES, and the number that chooses whose password the BBS is given comes "
+                         "from the lines the mailer writes to ") +
+             source +
+             ": a mailer that logs three lines of a caller's own text holding RING, MODEMSTRING and CONNECT could "
+             "let that caller choose the number; where the getty hands the number over, set "
+             "CALLER_ID_SOURCE=getty");
+}
+
 }  // namespace
 
 void CheckCallerIdSource() {
   const NodeEnvironment& environment = node.environment;
   if (environment.callerIdSource == kSourceGetty) {
     CheckGettySource();
+    CheckPasswordTrust(nullptr);
   } else if (environment.callerIdSource != kSourceLog) {
     ReportProblem("CALLER_ID_SOURCE must be log or getty, not " + Shown(environment.callerIdSource) +
                   "; a call does not run Tolva");
   } else if (!environment.mailerLog.empty()) {
     CheckMailerSource();
+    CheckPasswordTrust("MAILER_LOG");
   } else {
     CheckLogFileAlone();
+    CheckPasswordTrust("LOGFILE");
   }
 }

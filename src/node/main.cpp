@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   TakeGivenState(node.given);
   KeepStandardDescriptorsOpen();
   node.environment = ReadNodeEnvironment();
+  if (const int refused = RefusedArgument(argc, argv); refused != 0) return refused;
   if (argc > 1 && IsNodeOption(argv[1])) return AnswerNodeOption(argv[1]);
   return RunNodeCall();
 }

@@ -22,6 +22,8 @@ constexpr int kNotStarted = 1;
 // The configuration, read as Tolva reads it; problem says why it cannot be.
 bool ReadConfiguration(std::string& problem) {
   if (ConfigurationIsNoRegularFile()) {
+    // Tolva's run would read it again, and a named pipe would hold it up.
+    node.runTolva = false;
     problem = node.environment.config + " is not a regular file";
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "node/check_configuration.h"
 #include "node/check_files.h"
+#include "node/check_mgetty.h"
 #include "node/check_own_files.h"
 #include "node/check_programs.h"
 #include "node/check_report.h"
@@ -17,5 +18,6 @@ int CheckNode() {
   CheckBbs();
   CheckTolvaProgram();
   CheckTerminal();
+  CheckMgetty();
   return CheckStatus();
 }

@@ -1,9 +1,13 @@
 #include "node/node_options.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 
+#include "files/file_calls.h"
 #include "files/standard_output.h"
+#include "node/check_report.h"
 #include "node/node_check.h"
 #include "process/given_state.h"
 #include "node/node_context.h"
@@ -30,16 +34,34 @@ constexpr char kUsage[] =
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: the BBS's; 1 when the BBS is not started (interrupted, or BBS\n"
-    "names no program); 126 or 127 when it cannot be run. --check: 0 when a call\n"
-    "would work, 1 when there is a problem.\n"
+    "names no program); 126 or 127 when it cannot be run; 2 for an argument that\n"
+    "begins with \"-\" and is no option here (nothing is done). --check: 0 when a\n"
+    "call would work, 1 when there is a problem.\n"
     "Full documentation: man tolva-node\n";
+
+constexpr int kWrongArguments = 2;
 
 int Print(std::string_view text) { return WriteStandardOutput(text) ? 0 : 1; }
 
+bool IsOption(std::string_view argument) { return argument == kCheck || argument == kHelp || argument == kVersion; }
+
 }  // namespace
 
-bool IsNodeOption(const char* firstArgument) {
-  return firstArgument == kCheck || firstArgument == kHelp || firstArgument == kVersion;
+bool IsNodeOption(const char* firstArgument) { return IsOption(firstArgument); }
+
+int RefusedArgument(int argc, char** argv) {
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view argument = argv[at];
+    if (argument.empty() || argument[0] != '-' || (at == 1 && IsOption(argument))) continue;
+    const std::string line =
+        "tolva-node: " +
+        std::string(IsOption(argument) ? "option " + ShownPath(argument) + " must be the first argument"
+                                       : "unknown option " + ShownPath(argument)) +
+        " (see tolva-node --help)\n";
+    WriteAllBytes(STDERR_FILENO, line.data(), static_cast<long>(line.size()));
+    return kWrongArguments;
+  }
+  return 0;
 }
 
 int AnswerNodeOption(const char* option) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "node_fixture.h"
+#include "support/fault_run.h"
 
 namespace {
 
@@ -190,11 +191,10 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
 // log is recorded all the same: the call's lines are not left for the next.
 TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
   enum class Moment {
-    StandInEnds255,     // a stand-in TOLVA ends as an interrupted run does
-    BeforeTolva,        // the stop is pending when the node starts
-    WhileStandInRuns,   // a stand-in TOLVA waits; the node passes the stop on
-    WhileTolvaReads,    // Tolva's own run waits for its configuration (a named pipe)
-    WhileTolvaReadsOn,  // likewise, and the pipe is then written: the run goes on
+    StandInEnds255,    // a stand-in TOLVA ends as an interrupted run does
+    BeforeTolva,       // the stop is pending when the node starts
+    WhileStandInRuns,  // a stand-in TOLVA waits; the node passes the stop on
+    WhileTolvaWaits,   // Tolva's own run waits in a file call (held by the fault library)
   };
   struct Case {
     const char* title;
@@ -213,19 +213,17 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       {"SIGINT while a TOLVA runs", Moment::WhileStandInRuns, SIGINT, "==== exit 130: ended by signal 2"},
       {"SIGHUP while a TOLVA runs, through the wrapper", Moment::WhileStandInRuns, SIGHUP,
        "==== exit 129: ended by signal 1", true},
-      {"SIGTERM while Tolva runs", Moment::WhileTolvaReads, SIGTERM, "==== exit 255: interrupted"},
-      {"SIGHUP while Tolva runs", Moment::WhileTolvaReads, SIGHUP, "==== exit 255: interrupted"},
-      {"Ctrl-C while Tolva runs", Moment::WhileTolvaReadsOn, SIGINT, "==== exit 255: interrupted"},
+      {"SIGTERM while Tolva runs", Moment::WhileTolvaWaits, SIGTERM, "==== exit 255: interrupted"},
+      {"SIGHUP while Tolva runs", Moment::WhileTolvaWaits, SIGHUP, "==== exit 255: interrupted"},
+      // The held call is made once the interrupt is handled: the run goes on.
+      {"Ctrl-C while Tolva runs", Moment::WhileTolvaWaits, SIGINT, "==== exit 255: interrupted"},
   };
-  const std::string config =
-      "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-      "MODEMSTRING NMBR =\r\nLOADMAX max -w\r\nBATCH login.bat\r\n";
   const std::string oldLines = "Dec 20 11:00:00 mgetty[70]: NMBR = 2505550142\n";
   const std::string newLines = "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\n";
   for (const Case& c : cases) {
     for (const std::string& shell : Ways(c.throughWrapper)) {
       SCOPED_TRACE(WayName(shell) + ": " + c.title);
-      e2e::TempDir dir;
+      e2e::TempDir dir, faults;
       MakeBbs(dir, {.logNumber = "",
                     .files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"},
                               {"syslog", oldLines + newLines},
@@ -260,28 +258,23 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
           node.tolva = dir.File("bin/slow-tolva");
           node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(c.signal)};
           break;
-        case Moment::WhileTolvaReads:
-        case Moment::WhileTolvaReadsOn:
-          // The node refuses the pipe as its configuration; Tolva's run waits
-          // for it.
-          ASSERT_EQ(unlink(dir.File("tolva.cfg").c_str()), 0);
-          dir.MakeFifo("tolva.cfg");
-          node.batch = "LOGIN.BAT";
-          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, kConsoleLog, kBannerDone); }),
-                        e2e::SendSignal(c.signal)};
+        case Moment::WhileTolvaWaits: {
+          // Tolva's run waits in its opening of OUTPUT, which the node never
+          // opens; the node is the fault library's build, through the wrapper.
+          node.shell = "/bin/sh";
+          node.env = e2e::FaultEnvironment("open:file=callerid.txt:hold", faults.File("report"));
+          node.env.insert(node.env.end(),
+                          {std::string("TOLVA_NODE=") + TOLVA_NODE_FOR_FAULTS, "TOLVA_CONSOLE_LOG=" + kConsoleLog});
+          node.steps = {e2e::Do([&faults](int) { AwaitInFile(faults, "report", "open"); }), e2e::SendSignal(c.signal)};
           break;
+        }
       }
-      if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaReads ||
-          c.moment == Moment::WhileTolvaReadsOn) {
+      if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaWaits) {
         passedOn = std::string("tolva-node: ") +
                    (c.signal == SIGTERM  ? "SIGTERM"
                     : c.signal == SIGINT ? "SIGINT"
                                          : "SIGHUP") +
                    " passed on to Tolva\n";
-      }
-      if (c.moment == Moment::WhileTolvaReadsOn) {
-        node.steps.push_back(e2e::Do([&dir, passedOn](int) { AwaitInFile(dir, kConsoleLog, passedOn); }));
-        node.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
       }
 
       const e2e::RunResult result = RunNode(dir, node);

@@ -64,12 +64,20 @@ struct Node {
     dir.Write("bin/max-3.03", "#!/bin/sh\n");
     chmod(dir.File("bin/max-3.03").c_str(), 0755);
     env = {
-        {"PATH", path.c_str()},      {"TOLVA_CONFIG", "tolva.cfg"},
-        {"BBS", "max-3.03 -w -p1"},  {"CALLER_ID_SOURCE", "getty"},
-        {"CALLER_ID", "5551234"},    {"MAILER_LOG", nullptr},
-        {"TOLVA_BATCH", nullptr},    {"TOLVA_CONSOLE_LOG", nullptr},
-        {"TOLVA_TERMINAL", nullptr}, {"TOLVA", nullptr},
+        {"PATH", path.c_str()},
+        {"TOLVA_CONFIG", "tolva.cfg"},
+        {"BBS", "max-3.03 -w -p1"},
+        {"CALLER_ID_SOURCE", "getty"},
+        {"CALLER_ID", "5551234"},
+        {"MAILER_LOG", nullptr},
+        {"TOLVA_BATCH", nullptr},
+        {"TOLVA_CONSOLE_LOG", nullptr},
+        {"TOLVA_TERMINAL", nullptr},
+        {"TOLVA", nullptr},
         {"DEVICE", nullptr},
+        // mgetty's files in the node's directory, made only by a row.
+        {"TOLVA_MGETTY_CONFIG", "mgetty.config"},
+        {"TOLVA_MGETTY_LOGIN_CONFIG", "login.config"},
     };
   }
 };
@@ -256,6 +264,49 @@ const Case kCases[] = {
      1,
      {Problem("TOLVA_CONFIG none.cfg cannot be read (No such file or directory)")}},
 
+    {"LoadCommandWithoutASwitch",
+     RunAs::Self,
+     [](Node& node) {
+       std::vector<std::string> lines = kConfigLines;
+       lines[5] = "LOADMAX max";
+       node.dir.Write("tolva.cfg", Config(lines));
+     },
+     1,
+     {Line("problem: LOADMAX \"MAX\" holds no \"-\", in front of which the login parameter goes: every run of "
+           "Tolva ends with \"Something weird about LOADMAX string in config file! No -parameters!\" and a call "
+           "starts the BBS without auto-login; give LOADMAX the BBS's whole command line, its switches included")}},
+    {"LoadCommandWithoutASwitchAndNoAutoLogin",
+     RunAs::Self,
+     [](Node& node) {
+       std::vector<std::string> lines = kConfigLines;
+       lines[5] = "LOADMAX max";
+       lines.push_back("DISABLE_AUTOLOGIN YES");
+       node.dir.Write("tolva.cfg", Config(lines));
+     },
+     0,
+     {Line("ok: LOADMAX is \"MAX\"")}},
+    {"ConfigurationUnreadable",
+     RunAs::Nobody,
+     [](Node& node) { Mode(node, "tolva.cfg", 0200); },
+     1,
+     {Line("problem: TOLVA_CONFIG tolva.cfg cannot be read (Permission denied); a call runs Tolva, which ends at once "
+           "with \"Cannot open ... from command line!\", and starts the BBS without auto-login; let the node's user "
+           "read it")}},
+    {"ConfigurationAFifo",
+     RunAs::Self,
+     [](Node& node) {
+       unlink(node.dir.File("tolva.cfg").c_str());
+       node.dir.MakeFifo("tolva.cfg");
+     },
+     1,
+     {Line("problem: TOLVA_CONFIG tolva.cfg is a named pipe, not a regular file; a call does not run Tolva and starts "
+           "the BBS without auto-login; name the configuration file itself")}},
+    {"ConfigurationADirectory",
+     RunAs::Self,
+     [](Node& node) { node.env["TOLVA_CONFIG"] = "bin"; },
+     1,
+     {Problem("TOLVA_CONFIG bin is a directory, not a regular file")}},
+
     // The node's own files.
     {"LogFileNotTheNodes",
      RunAs::Self,
@@ -424,6 +475,49 @@ const Case kCases[] = {
      [](Node& node) { node.dir.Write("tolva.cfg", Config(kConfigLines) + "ALLOWPASSWORD YES\r\n"); },
      0,
      {Line("ok: ALLOWPASSWORD is YES and every directory on BATCH's way passes the password file's rules")}},
+    {"OutputAndBatchInADirectoryAllMayWrite",
+     RunAs::Self,
+     [](Node& node) {
+       std::vector<std::string> lines = kConfigLines;
+       lines[1] = "OUTPUT shared/callerid.txt";
+       lines.back() = "BATCH shared/login.bat";
+       node.dir.Write("tolva.cfg", Config(lines));
+       ASSERT_EQ(mkdir(node.dir.File("shared").c_str(), 0777), 0);
+       Mode(node, "shared", 01777);
+     },
+     0,
+     {Line("note: OUTPUT shared/CALLERID.TXT is in shared, a directory others may write: another user can put a file "
+           "or a link of theirs in its place; keep it in a directory of the BBS's user, never /tmp"),
+      Line("note: BATCH shared/LOGIN.BAT is in shared, a directory others may write: another user can put a file or a "
+           "link of theirs in its place; keep it in a directory of the BBS's user, never /tmp")}},
+    {"PasswordsWithTheGettySource",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("tolva.cfg", Config(kConfigLines) + "ALLOWPASSWORD YES\r\n"); },
+     0,
+     {Line("ok: ALLOWPASSWORD is YES, and the number that chooses whose password the BBS is given is the getty's, "
+           "which has it from the telephone network")}},
+    {"PasswordsWithMailerLog",
+     RunAs::Self,
+     [](Node& node) {
+       MailerLogRecorded(node);
+       node.dir.Write("tolva.cfg", Config(kConfigLines) + "ALLOWPASSWORD YES\r\n");
+     },
+     0,
+     {Line("note: ALLOWPASSWORD is YES, and the number that chooses whose password the BBS is given comes from the "
+           "lines the mailer writes to MAILER_LOG: a mailer that logs three lines of a caller's own text holding "
+           "RING, MODEMSTRING and CONNECT could let that caller choose the number; where the getty hands the number "
+           "over, set CALLER_ID_SOURCE=getty")}},
+    {"PasswordsWithLogFileAlone",
+     RunAs::Self,
+     [](Node& node) {
+       node.env["CALLER_ID_SOURCE"] = "log";
+       node.env["CALLER_ID"] = nullptr;
+       node.dir.Write("NODE.LOG", kMailerLog);
+       node.dir.Write("tolva.cfg", Config(kConfigLines) + "ALLOWPASSWORD YES\r\n");
+     },
+     0,
+     {Note("ALLOWPASSWORD is YES, and the number that chooses whose password the BBS is given comes from the lines "
+           "the mailer writes to LOGFILE:")}},
     {"TolvaBatchOther",
      RunAs::Self,
      [](Node& node) { node.env["TOLVA_BATCH"] = "other.bat"; },
@@ -453,6 +547,70 @@ const Case kCases[] = {
      [](Node& node) { node.env["TOLVA_TERMINAL"] = "/dev/null"; },
      1,
      {Problem("TOLVA_TERMINAL /dev/null is not the node's user's to read and write (it belongs to root)")}},
+
+    // mgetty's configuration.
+    {"MgettyAnswersAfterTwoRings",
+     RunAs::NotRoot,
+     [](Node& node) {
+       node.dir.Write("mgetty.config", "# defaults\ndebug 4\nrings 2\n\nport ttyS0\n  rings 3\n");
+       node.dir.Write("login.config",
+                      "/AutoPPP/ -\ta_ppp\t/usr/sbin/pppd auth\n"
+                      "*\tnobody\t-\t/usr/bin/tolva-node\n*\t-\t-\t/bin/login @\n");
+     },
+     0,
+     {Line("ok: line 2 of mgetty's login.config starts /usr/bin/tolva-node as the user nobody")},
+     true},
+    {"MgettyRingsByDefault",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("mgetty.config", "debug 4\nspeed 38400\n"); },
+     0,
+     {Line("note: mgetty's mgetty.config has rings 1 in the defaults (no rings line there: mgetty's own default): "
+           "mgetty answers at the first ring, but the network sends the caller's number between the first and second "
+           "ring, so it never reaches the getty and no call gets a number; set rings 2 (unless mgetty is started "
+           "with -n)")}},
+    {"MgettyRingsOneOnAPort",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("mgetty.config", "rings 2\nport ttyS1\n  rings 1\nport ttyS2\n"); },
+     0,
+     {Note("mgetty's mgetty.config has rings 1 in port ttyS1: mgetty answers at the first ring")}},
+    {"LoginConfigStartsTheNodeAsRoot",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("login.config", "# the node\n*  -  -  /usr/local/bin/bbs-startup\n"); },
+     1,
+     {Line("problem: line 2 of mgetty's login.config starts /usr/local/bin/bbs-startup as root (its user is \"-\"): "
+           "the node then acts with root's rights on the BBS user's files; name the BBS's user in the line's second "
+           "field")}},
+    {"LoginConfigGivesTheCallersName",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("login.config", "*\tnobody\t@\ttolva-node @\n"); },
+     1,
+     {Line("problem: line 1 of mgetty's login.config holds \"@\": mgetty puts the name the caller typed in place of "
+           "\"@\", so the caller's own text reaches the node; write - for the utmp entry and take \"@\" out of the "
+           "arguments")}},
+    {"LoginConfigGivesAnOption",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("login.config", "*\tnobody\t-\ttolva-node ttyS1 --chek\n"); },
+     1,
+     {Line("problem: line 1 of mgetty's login.config gives tolva-node the argument \"--chek\": tolva-node refuses "
+           "an argument that begins with \"-\" (exit status 2) and no BBS starts; take it out")}},
+    {"LoginConfigStartsAScriptThatNamesTheNode",
+     RunAs::Self,
+     [](Node& node) {
+       node.dir.Write("bin/bbs-node1", "#!/bin/sh\nexport CALLER_ID_SOURCE=getty\nexec tolva-node\n");
+       Mode(node, "bin/bbs-node1", 0755);
+       node.dir.Write("login.config", "*\troot\t-\t" + node.dir.File("bin/bbs-node1") + "\n");
+     },
+     1,
+     {Problem("bin/bbs-node1 as root (its user is \"root\")")}},
+    {"LoginConfigOfRoot",
+     RunAs::Nobody,
+     [](Node& node) {
+       node.dir.Write("login.config", "*\t-\t-\ttolva-node\n");
+       Mode(node, "login.config", 0);
+     },
+     0,
+     {Line("note: mgetty's login.config login.config cannot be read by nobody (Permission denied), so the lines that "
+           "start the node are not judged; run tolva-node --check as root for that part")}},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }

@@ -28,19 +28,17 @@ bool IsLineEnd(const MailerDelta& delta, char byte) {
   return byte == kCarriageReturn || (byte == kLineFeed && delta.lineEnds == LineEnds::CrOrLf);
 }
 
-// A word ended: RING and CONNECT move the call on at once, in the order they
-// stand in the line.
+// A word ended: RING and CONNECT move the line's call on, in the order they
+// stand in it. The call itself moves when the line ends: a line not yet
+// ended changes nothing.
 void EndWord(MailerDelta& delta) {
   const int length = delta.wordLength;
   delta.wordLength = 0;
   if (length == static_cast<int>(kRing.size()) && delta.mayBeRing) {
-    if (delta.phase == CallPhase::Answered) {
-      delta.kept.clear();
-      delta.lineBeginsCall = true;
-    }
-    delta.phase = CallPhase::Ringing;
+    if (delta.linePhase == CallPhase::Answered) delta.lineBeginsCall = true;
+    delta.linePhase = CallPhase::Ringing;
   } else if (length == static_cast<int>(kConnect.size()) && delta.mayBeConnect) {
-    delta.phase = CallPhase::Answered;
+    delta.linePhase = CallPhase::Answered;
     delta.lineAnswers = true;
   }
 }
@@ -70,8 +68,11 @@ void TakeText(MailerDelta& delta, std::string_view text) {
 
 void EndLine(MailerDelta& delta) {
   if (delta.wordLength > 0) EndWord(delta);
-  const bool ringingOrBefore = delta.phase != CallPhase::Answered;
-  if (ringingOrBefore && !delta.lineAnswers && !delta.lineBeginsCall && HoldsMarker(delta.line, delta.marker)) {
+  if (delta.lineBeginsCall) delta.kept.clear();
+  delta.phase = delta.linePhase;
+  // A line that answers, or begins a call after an answer, gives no number.
+  if (delta.phase != CallPhase::Answered && !delta.lineAnswers && !delta.lineBeginsCall &&
+      HoldsMarker(delta.line, delta.marker)) {
     delta.kept = delta.line;
     delta.keptStart = delta.lineStart;
   }

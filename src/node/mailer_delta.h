@@ -41,9 +41,11 @@ struct MailerDelta {
   std::int64_t used = 0;       // bytes up to and including the last line end
   std::int64_t seen = 0;       // bytes given so far
   CallPhase phase = CallPhase::BeforeAnyCall;
-  // The line being read: its first bytes, where it began, what it holds so far.
+  // The line being read: its first bytes, where it began, what its words so
+  // far make of the call.
   std::string line;
   std::int64_t lineStart = 0;
+  CallPhase linePhase = CallPhase::BeforeAnyCall;
   bool lineAnswers = false;     // it holds CONNECT
   bool lineBeginsCall = false;  // its RING began a new call
   // The word being read: how many letters and digits so far (at most 8), and

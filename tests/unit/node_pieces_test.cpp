@@ -41,6 +41,7 @@ TEST(TakeMailerBytes, KeepsTheNewestNumberOfTheLastCall) {
       {"mixed ends, LF CR is two", "NMBR = 1\n\rNMBR = 2\r\n\nNMBR = 3\r", "NMBR = 3", 30, 21},
       {"a last line not ended is left", "NMBR = 1\r\nNMBR = 2", "NMBR = 1", 10},
       {"no line ended", "NMBR = 2", "", 0},
+      {"the words of a line not yet ended move no call", "RING\nNMBR = 1\nCONNECT 2400 RING", "NMBR = 1", 14, 5},
       {"nothing", "", "", 0},
       {"the marker in any case, kept as written", "nmbr = 1\nNmBr = 2\nNMBR= 3\n", "NmBr = 2", 26},
       {"the marker ending at byte 254", k248 + "NMBR = 1\n", k248 + "NMBR =", 257},

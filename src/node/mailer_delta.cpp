@@ -1,5 +1,7 @@
 #include "node/mailer_delta.h"
 
+#include <array>
+
 #include "text/characters.h"
 
 namespace {
@@ -20,29 +22,46 @@ bool HoldsMarker(const std::string& line, const std::string& marker) {
   return false;
 }
 
-bool IsWordByte(unsigned char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+enum ByteClass : unsigned char { kOtherByte, kWordByte, kCrByte, kLfByte };
+
+// Letters and digits make words; CR and LF may end lines.
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (std::size_t byte = '0'; byte <= '9'; ++byte) classes[byte] = kWordByte;
+  for (std::size_t byte = 'A'; byte <= 'Z'; ++byte) classes[byte] = kWordByte;
+  for (std::size_t byte = 'a'; byte <= 'z'; ++byte) classes[byte] = kWordByte;
+  classes[kCarriageReturn] = kCrByte;
+  classes[kLineFeed] = kLfByte;
+  return classes;
+}();
+
+// RING and CONNECT move the line's call on, in the order they stand in it.
+// The call itself moves when the line ends: a line not yet ended changes
+// nothing.
+void TakeRing(MailerDelta& delta) {
+  if (delta.linePhase == CallPhase::Answered) delta.lineBeginsCall = true;
+  delta.linePhase = CallPhase::Ringing;
 }
 
-bool IsLineEnd(const MailerDelta& delta, char byte) {
-  return byte == kCarriageReturn || (byte == kLineFeed && delta.lineEnds == LineEnds::CrOrLf);
+void TakeConnect(MailerDelta& delta) {
+  delta.linePhase = CallPhase::Answered;
+  delta.lineAnswers = true;
 }
 
-// A word ended: RING and CONNECT move the line's call on, in the order they
-// stand in it. The call itself moves when the line ends: a line not yet
-// ended changes nothing.
-void EndWord(MailerDelta& delta) {
-  const int length = delta.wordLength;
-  delta.wordLength = 0;
-  if (length == static_cast<int>(kRing.size()) && delta.mayBeRing) {
-    if (delta.linePhase == CallPhase::Answered) delta.lineBeginsCall = true;
-    delta.linePhase = CallPhase::Ringing;
-  } else if (length == static_cast<int>(kConnect.size()) && delta.mayBeConnect) {
-    delta.linePhase = CallPhase::Answered;
-    delta.lineAnswers = true;
+bool SpellsUpperCased(const unsigned char* word, std::string_view spelled) {
+  for (std::size_t at = 0; at < spelled.size(); ++at) {
+    if (UpperByte(word[at]) != static_cast<unsigned char>(spelled[at])) return false;
   }
+  return true;
 }
 
+// A word that lies whole within the bytes given at once.
+void TakeWholeWord(MailerDelta& delta, const unsigned char* word, std::size_t length) {
+  if (length == kRing.size() && SpellsUpperCased(word, kRing)) TakeRing(delta);
+  if (length == kConnect.size() && SpellsUpperCased(word, kConnect)) TakeConnect(delta);
+}
+
+// A word that runs across the ends of the bytes given, a byte at a time.
 void TakeWordByte(MailerDelta& delta, unsigned char byte) {
   if (delta.wordLength == 0) delta.mayBeRing = delta.mayBeConnect = true;
   const auto at = static_cast<std::size_t>(delta.wordLength);
@@ -53,16 +72,16 @@ void TakeWordByte(MailerDelta& delta, unsigned char byte) {
   if (delta.wordLength <= static_cast<int>(kConnect.size())) ++delta.wordLength;
 }
 
-// The bytes of one line's text, no line end among them.
-void TakeText(MailerDelta& delta, std::string_view text) {
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (IsWordByte(byte)) {
-      TakeWordByte(delta, byte);
-    } else if (delta.wordLength > 0) {
-      EndWord(delta);
-    }
-    if (character != kLineFeed && delta.line.size() < kMostWholeLineBytes) delta.line.push_back(character);
+void EndWord(MailerDelta& delta) {
+  if (delta.wordLength == static_cast<int>(kRing.size()) && delta.mayBeRing) TakeRing(delta);
+  if (delta.wordLength == static_cast<int>(kConnect.size()) && delta.mayBeConnect) TakeConnect(delta);
+  delta.wordLength = 0;
+}
+
+// The first bytes of the line's text, LF left out: all that is kept of it.
+void KeepLineText(MailerDelta& delta, std::string_view text) {
+  for (std::size_t at = 0; at < text.size() && delta.line.size() < kMostWholeLineBytes; ++at) {
+    if (text[at] != kLineFeed) delta.line.push_back(text[at]);
   }
 }
 
@@ -84,18 +103,33 @@ void EndLine(MailerDelta& delta) {
 }  // namespace
 
 void TakeMailerBytes(MailerDelta& delta, std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t end = 0;
-    while (end < bytes.size() && !IsLineEnd(delta, bytes[end])) ++end;
-    TakeText(delta, bytes.substr(0, end));
-    if (end == bytes.size()) {
-      delta.seen += static_cast<std::int64_t>(bytes.size());
-      return;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  const std::int64_t before = delta.seen;
+  std::size_t lineFrom = 0;  // where the line being read stands in bytes
+  std::size_t at = 0;
+  while (at < size) {
+    const unsigned char byteClass = kByteClasses[data[at]];
+    if (byteClass == kWordByte) {
+      const std::size_t word = at;
+      while (at < size && kByteClasses[data[at]] == kWordByte) ++at;
+      if (delta.wordLength == 0 && at < size) {
+        TakeWholeWord(delta, data + word, at - word);
+      } else {
+        for (std::size_t byte = word; byte < at; ++byte) TakeWordByte(delta, data[byte]);
+        if (at < size) EndWord(delta);
+      }
+      continue;
     }
-    delta.seen += static_cast<std::int64_t>(end + 1);
-    EndLine(delta);
-    delta.used = delta.seen;
-    delta.lineStart = delta.seen;
-    bytes.remove_prefix(end + 1);
+    if (delta.wordLength > 0) EndWord(delta);
+    if (byteClass == kCrByte || (byteClass == kLfByte && delta.lineEnds == LineEnds::CrOrLf)) {
+      KeepLineText(delta, bytes.substr(lineFrom, at - lineFrom));
+      EndLine(delta);
+      delta.used = delta.lineStart = before + static_cast<std::int64_t>(at + 1);
+      lineFrom = at + 1;
+    }
+    ++at;
   }
+  KeepLineText(delta, bytes.substr(lineFrom));
+  delta.seen = before + static_cast<std::int64_t>(size);
 }

@@ -60,8 +60,9 @@ bool FindThisCallsLine(int fd, const std::string& recordPath, const OwnPlace& re
     return false;
   }
   if (!ScanFindsLineAt(fd, size, recorded.offset + delta.keptStart)) {
-    Say("Tolva would not take this call's caller-ID line from " + Said() +
-        " (a later line holds MODEMSTRING, or it lies beyond the last 20 lines); no number for this call");
+    Say("Tolva's reading of " + Said() +
+        " would not stop at this call's caller-ID line (a later line holds MODEMSTRING, or Tolva does not reach "
+        "it); no number for this call");
     return false;
   }
   return true;

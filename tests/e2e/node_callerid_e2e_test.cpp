@@ -464,8 +464,9 @@ TEST(NodeCallerId, LogFileAloneOnlyWhatTheMailerAddedSinceThePreviousCall) {
        Change::None,
        kOwnSwitches,
        std::nullopt,
-       {"Tolva would not take this call's caller-ID line from " + log +
-        " (a later line holds MODEMSTRING, or it lies beyond the last 20 lines); no number for this call"}},
+       {"Tolva's reading of " + log +
+        " would not stop at this call's caller-ID line (a later line holds MODEMSTRING, or Tolva does not reach "
+        "it); no number for this call"}},
       {"a number whose line is not yet ended",
        "12:40:05 RING\r\n12:40:06 NMBR = 5551234",
        Change::None,

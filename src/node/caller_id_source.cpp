@@ -7,6 +7,8 @@
 
 #include "files/own_files.h"
 #include "node/getty_source.h"
+#include "node/logfile_record.h"
+#include "node/logfile_source.h"
 #include "node/mailer_source.h"
 #include "node/node_context.h"
 #include "node/node_log.h"
@@ -14,15 +16,15 @@
 
 namespace {
 
-// A record left from an earlier use of MAILER_LOG would, on a return to it,
+// A record left from an earlier use of a source would, on a return to it,
 // give the lines of every call since then.
-void RemoveUnusedRecord() {
+void RemoveUnusedRecord(const std::string& path) {
   OwnPlace record;
-  if (!FindOwnPlace(node.logFile + kPositionRecordSuffix, record)) return;
+  if (!FindOwnPlace(path, record)) return;
   struct stat status;
   if (fstatat(record.directory.Get(), record.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       !RemoveOwnName(record)) {
-    Say("cannot remove " + node.logFile + kPositionRecordSuffix);
+    Say("cannot remove " + path);
   }
 }
 
@@ -30,8 +32,12 @@ void RemoveUnusedRecord() {
 
 void PrepareCallerId() {
   const NodeEnvironment& environment = node.environment;
-  const bool fromMailer = environment.callerIdSource == kSourceLog && !environment.mailerLog.empty();
-  if (!fromMailer) RemoveUnusedRecord();
+  const bool fromLog = environment.callerIdSource == kSourceLog;
+  const bool fromMailer = fromLog && !environment.mailerLog.empty();
+  const std::string mailerRecord = node.logFile + kPositionRecordSuffix;
+  const std::string logFileRecord = LogFileRecordPath();
+  if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) RemoveUnusedRecord(mailerRecord);
+  if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) RemoveUnusedRecord(logFileRecord);
   if (environment.callerIdSource == kSourceGetty) {
     if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
     if (!WriteGettyLog()) node.runTolva = false;
@@ -42,6 +48,7 @@ void PrepareCallerId() {
           ", which is not used; CALLER_ID_SOURCE=getty would use it");
     }
     if (fromMailer && !PassOnMailerLines()) node.runTolva = false;
+    if (!fromMailer && !LookAtLogFileAlone()) node.runTolva = false;
   } else {
     Say("CALLER_ID_SOURCE must be log or getty, not " + environment.callerIdSource);
     node.runTolva = false;

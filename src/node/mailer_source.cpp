@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "files/descriptor.h"
@@ -15,80 +14,19 @@
 #include "node/node_log.h"
 #include "node/node_logfile.h"
 #include "node/own_file_problem.h"
+#include "node/position_file.h"
 #include "node/position_record.h"
 
 namespace {
 
-constexpr long kBlockBytes = 65536;
-constexpr char kNoNumber[] = "; no number for this call, the next calls get the lines the mailer adds";
-
-enum class Record { Missing, Untrusted, Read };
-
-// The record's position; why it cannot be trusted in problem.
-Record ReadRecord(const OwnPlace& place, LogPosition& position, std::string& problem) {
-  Descriptor file;
-  struct stat status;
-  if (!OpenOwnFile(place, file, status)) {
-    if (errno == ENOENT) return Record::Missing;
-    problem = OwnFileProblem(errno);
-    return Record::Untrusted;
-  }
-  if (!ReadLogPosition(file.Get(), position)) {
-    problem = errno != 0 ? std::strerror(errno) : "it holds no position";
-    return Record::Untrusted;
-  }
-  return Record::Read;
-}
-
-// The lines from offset to size into the fresh LOGFILE; the offset after the
-// last whole line in readTo. False, with a message, when a read fails.
-bool CopyNewLines(int log, std::int64_t offset, std::int64_t size, FreshLogFile& fresh, std::int64_t& readTo) {
+// The lines from offset to size into the fresh LOGFILE: this call's caller-ID
+// line, or none; the offset after the last whole line in readTo.
+void CopyThisCallsLine(int log, std::int64_t offset, std::int64_t size, FreshLogFile& fresh, std::int64_t& readTo) {
   MailerDelta delta;
   delta.marker = node.modemString;
-  char block[kBlockBytes];
-  for (std::int64_t at = offset; at < size;) {
-    const long wanted = static_cast<long>(std::min<std::int64_t>(kBlockBytes, size - at));
-    const long got = ReadAtRetrying(log, block, wanted, at);
-    if (got <= 0) {
-      Say("cannot read MAILER_LOG " + node.environment.mailerLog + " at " + std::to_string(at) + " (" +
-          (got < 0 ? std::strerror(errno) : "it ended early") + ")" + kNoNumber);
-      return false;
-    }
-    TakeMailerBytes(delta, {block, static_cast<std::size_t>(got)});
-    at += got;
-  }
-  WriteFreshLogFile(fresh, delta.kept);
+  if (!ReadAddedLines(log, offset, size, delta, "MAILER_LOG " + node.environment.mailerLog)) return;
+  if (!delta.kept.empty()) WriteFreshLogFile(fresh, delta.kept + "\r\n");
   readTo = offset + delta.used;
-  return true;
-}
-
-// The old record would hand this call's lines to the next call; without one,
-// the next call gets no number and records where the log then ends.
-void RemoveOldRecord(const OwnPlace& place, const std::string& path) {
-  if (!RemoveOwnName(place)) {
-    Say("cannot remove the old position record " + path + " (" + std::strerror(errno) +
-        "); the next call may get this call's number");
-  }
-}
-
-bool WriteRecord(const OwnPlace& place, const std::string& path, const LogPosition& position) {
-  Descriptor file;
-  std::string freshName;
-  if (!CreateFreshOwnFile(place, file, freshName)) {
-    Say("cannot write the position record " + path + " (" + std::strerror(errno) + ")");
-    RemoveOldRecord(place, path);
-    return false;
-  }
-  const std::string text = FormatLogPosition(position);
-  const bool written = WriteAllBytes(file.Get(), text.data(), static_cast<long>(text.size()));
-  const int failure = errno;
-  if (!file.Close() || !written || !PutFreshOwnFileInPlace(place, freshName)) {
-    Say("cannot write the position record " + path + " (" + std::strerror(written ? errno : failure) + ")");
-    RemoveFreshOwnFile(place, freshName);
-    RemoveOldRecord(place, path);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -136,18 +74,8 @@ bool PassOnMailerLines() {
   const Record record = ReadRecord(recordPlace, recorded, problem);
   const std::int64_t size = status.st_size;
   LogPosition now{.device = status.st_dev, .inode = status.st_ino, .offset = size, .path = mailerLog};
-  if (!logFileReady) {
-    // The lines are passed over all the same.
-  } else if (record == Record::Missing) {
-    Say("no record yet of where MAILER_LOG " + mailerLog + " stood" + kNoNumber);
-  } else if (record == Record::Untrusted) {
-    Say("the position record " + recordPath + " cannot be trusted (" + problem + ")" + kNoNumber);
-  } else if (recorded.path != mailerLog) {
-    Say("the position record " + recordPath + " is of another log, " + recorded.path + kNoNumber);
-  } else if (recorded.device != now.device || recorded.inode != now.inode || recorded.offset > size) {
-    Say("MAILER_LOG " + mailerLog + " was rotated, replaced or cut short since the node's previous call" + kNoNumber);
-  } else {
-    CopyNewLines(log.Get(), recorded.offset, size, fresh, now.offset);
+  if (logFileReady && RecordHoldsThisLog(record, recorded, now, "MAILER_LOG " + mailerLog, recordPath, problem)) {
+    CopyThisCallsLine(log.Get(), recorded.offset, size, fresh, now.offset);
   }
   if (!WriteRecord(recordPlace, recordPath, now)) {
     if (logFileReady) DropFreshLogFile(fresh);

@@ -7,8 +7,8 @@
 #include "files/descriptor.h"
 
 // LOGFILE written afresh from what the mailer added to MAILER_LOG since the
-// node's previous call, read from the recorded position on: only its whole
-// lines that hold MODEMSTRING (see mailer_delta.h). A log that changed since
+// node's previous call, read from the recorded position on: this call's
+// caller-ID line alone, or none (see mailer_delta.h). A log that changed since
 // (another file, or shorter than recorded), a missing record or one that
 // cannot be trusted gives the call no number; in every case the log's lines
 // are marked as passed in the position record, so that no later call gets

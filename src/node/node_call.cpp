@@ -7,6 +7,7 @@
 
 #include "node/bbs_command.h"
 #include "node/caller_id_source.h"
+#include "node/logfile_source.h"
 #include "node/named_terminal.h"
 #include "node/node_configuration.h"
 #include "node/node_context.h"
@@ -74,6 +75,7 @@ int RunNodeCall() {
   if (node.runTolva && !Stopped()) {
     RunTolvaChild();
     WriteClosing(node.tolvaStatus);
+    if (!LogFileAsLookedAt()) node.loginWord.clear();
   }
   if (node.tolvaStatus == 255 || Stopped()) {
     Say("interrupted; the BBS is not started");

@@ -6,6 +6,7 @@
 
 #include "files/descriptor.h"
 #include "node/node_environment.h"
+#include "node/position_record.h"
 #include "process/given_state.h"
 
 struct NodeContext {
@@ -21,6 +22,8 @@ struct NodeContext {
   int stop = 0;                 // the first stop that came, or 0
   int tolvaStatus = 1;          // the run's exit status, as a shell gives it
   std::string loginWord;        // from the run; empty for none
+  bool logFileLooked = false;   // LOGFILE alone was read for this call's line
+  LogPosition logFileLook;      // LOGFILE then: its device, inode and size
 };
 
 extern NodeContext node;

@@ -1,6 +1,7 @@
 #pragma once
 // Where the mailer's log stood after the node's previous call: one line,
-// "DEVICE INODE OFFSET PATH" and LF, in LOGFILE.position beside LOGFILE.
+// "DEVICE INODE OFFSET PATH" and LF, in LOGFILE.position beside LOGFILE for
+// MAILER_LOG, or where logfile_record.h says for LOGFILE alone.
 
 #include <sys/types.h>
 
@@ -12,7 +13,7 @@ struct LogPosition {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t offset = 0;
-  std::string path;  // MAILER_LOG as it was given
+  std::string path;  // MAILER_LOG as it was given, or LOGFILE as Tolva finds it
 };
 
 inline constexpr char kPositionRecordSuffix[] = ".position";

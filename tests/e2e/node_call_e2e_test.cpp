@@ -238,7 +238,9 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
       Node node{.shell = shell, .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
       std::string passedOn;
-      const bool readsLog = c.moment == Moment::BeforeTolva || c.moment == Moment::WhileStandInRuns;
+      // LOGFILE alone would give no run here: its record is of syslog.
+      const bool readsLog =
+          c.moment == Moment::BeforeTolva || c.moment == Moment::WhileStandInRuns || c.moment == Moment::StandInEnds255;
       if (readsLog) node.mailerLog = "syslog";
       switch (c.moment) {
         case Moment::StandInEnds255:

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,13 @@ std::vector<std::string> RunLines(const std::vector<std::string>& says,
 }
 
 const std::string kNotRun = "Tolva is not run; the BBS starts without auto-login";
+
+// A log that Debian's mgetty (1.2.1, `debug 9`) wrote on this project's
+// simulated modem (tests/mgetty) for one call, LF ended.
+std::string MgettyLog(const std::string& name) {
+  return e2e::ReadFileBytes((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
+}
+const std::string kMgettyNumberLine = "01/03 22:03:40 yV0    CND: NMBR = 5551234";
 
 TEST(NodeCallerId, TheNumberFromTheGetty) {
   struct Case {
@@ -272,6 +280,22 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
        Change::None, OwnLog("Dec 20 12:00:06 mgetty[77]: nmbr = 5551234\r\n"), "555-1234\r\n", kSam},
       {"a call without one", "Dec 20 12:10:00 mgetty[78]: RING\nDec 20 12:10:01 mgetty[78]: CONNECT\n", Change::None,
        OwnLog(), "\r\n", kOwnSwitches},
+      // What the caller sends after the answer is the session's.
+      {"a caller's text holding the marker after CONNECT",
+       "20:14 RING\n20:14 NMBR = 5551234\n20:14 CONNECT 33600\n20:14 EMSI: system \"Joe NMBR = 5550100\"\n",
+       Change::None, OwnLog("20:14 NMBR = 5551234\r\n"), "555-1234\r\n", kSam},
+      // A mail call the mailer answered itself between two BBS calls.
+      {"a mail call, then a call without a number",
+       "20:20 RING\n20:20 NMBR = 2505550142\n20:20 CONNECT 33600\n20:21 EMSI mail session\n20:30 RING\n20:30 RING\n"
+       "20:30 CONNECT 33600\n",
+       Change::None, OwnLog(), "\r\n", kOwnSwitches},
+      {"mgetty's log of a call", MgettyLog("mgetty-known-caller.log"), Change::None, OwnLog(kMgettyNumberLine + "\r\n"),
+       "555-1234\r\n", kSam},
+      {"mgetty's log of two calls", MgettyLog("mgetty-unknown-caller.log") + MgettyLog("mgetty-known-caller.log"),
+       Change::None, OwnLog(kMgettyNumberLine + "\r\n"), "555-1234\r\n", kSam},
+      {"mgetty's log of a call, then of one answered before the number",
+       MgettyLog("mgetty-known-caller.log") + MgettyLog("mgetty-first-ring.log"), Change::None, OwnLog(), "\r\n",
+       kOwnSwitches},
       {"a number and 30 lines after it", "Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n" + thirtyLines,
        Change::None, OwnLog("Dec 20 12:20:06 mgetty[79]: NMBR = 2505550142\r\n"), "(250)555-0142\r\n", kOlga},
       {"a line the mailer is still writing", "Dec 20 12:30:06 mgetty[80]: NMBR = 555", Change::None, OwnLog(), "\r\n",
@@ -402,6 +426,121 @@ TEST(NodeCallerId, OnlyWhatTheMailerAddedSinceThePreviousCall) {
     const std::size_t readTo = passedOver || end == std::string::npos ? whole.size() : end + 1;
     EXPECT_EQ(dir.Read("Mailer.Log.position"),
               std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + std::to_string(readTo) + " syslog\n");
+  }
+}
+
+// LOGFILE alone as the mailer's log: the node keeps its record of LOGFILE
+// beside OUTPUT, and Tolva runs only on the lines the mailer added since the
+// node's previous call, when the line Tolva finds there is this call's.
+TEST(NodeCallerId, LogFileAloneOnlyWhatTheMailerAddedSinceThePreviousCall) {
+  enum class Change { None, Rotate, Truncate };
+  struct Call {
+    const char* title;
+    std::string added;  // appended to LOGFILE before the call
+    Change change = Change::None;
+    Arguments arguments = kOwnSwitches;
+    std::optional<std::string> callerFile = std::nullopt;  // nullopt: Tolva does not run
+    std::vector<std::string> says = {};
+    bool logChangesDuringTheRun = false;
+  };
+  const std::string log = "LOGFILE mailer/mgetty.log";
+  const std::string noNumber = "; no number for this call, the next calls get the lines the mailer adds";
+  const std::string nothingNew =
+      log + " gained no caller-ID line of this call since the node's previous call; no number for this call";
+  const std::string changed = log + " was rotated, replaced or cut short since the node's previous call" + noNumber;
+  const std::string noRecord = "no record yet of where " + log + " stood" + noNumber;
+  const Call calls[] = {
+      {"the node's first call", CrLog("2505550142"), Change::None, kOwnSwitches, std::nullopt, {noRecord}},
+      {"a call with a number", CrLog("5551234"), Change::None, kSam, "555-1234\r\n"},
+      {"nothing added", "", Change::None, kOwnSwitches, std::nullopt, {nothingNew}},
+      {"a call without one",
+       "12:20:05 RING\r\n12:20:09 CONNECT 2400\r\n",
+       Change::None,
+       kOwnSwitches,
+       std::nullopt,
+       {nothingNew}},
+      {"a caller's text holding the marker after CONNECT",
+       "12:30:05 RING\r\n12:30:06 NMBR = 5551234\r\n12:30:09 CONNECT 2400\r\n12:30:10 EMSI: NMBR = 2505550142\r\n",
+       Change::None,
+       kOwnSwitches,
+       std::nullopt,
+       {"Tolva's reading of " + log +
+        " would not stop at this call's caller-ID line (a later line holds MODEMSTRING, or Tolva does not reach "
+        "it); no number for this call"}},
+      {"a number whose line is not yet ended",
+       "12:40:05 RING\r\n12:40:06 NMBR = 5551234",
+       Change::None,
+       kOwnSwitches,
+       std::nullopt,
+       {nothingNew}},
+      {"the rest of that line and the answer", "\r\n12:40:09 CONNECT 2400\r\n", Change::None, kSam, "555-1234\r\n"},
+      {"a rotated log", CrLog("5551234"), Change::Rotate, kOwnSwitches, std::nullopt, {changed}},
+      {"the call after the rotation", CrLog("2505550142"), Change::None, kOlga, "(250)555-0142\r\n"},
+      {"a log cut short", CrLog("5551234"), Change::Truncate, kOwnSwitches, std::nullopt, {changed}},
+      {"a call during which the mailer writes LOGFILE",
+       CrLog("5551234"),
+       Change::None,
+       kOwnSwitches,
+       "555-1234\r\n",
+       {log + " changed while Tolva ran; its login word is not used"},
+       true},
+  };
+  e2e::TempDir dir;
+  MakeBbs(dir, {.logFile = "mailer/mgetty.log", .logNumber = "", .files = {{"mailer/mgetty.log", ""}}});
+  // A stand-in TOLVA: the real run, then the mailer writes a line.
+  WriteProgram(dir, "busy-mailer-tolva",
+               "#!/bin/sh\n\"$REAL_TOLVA\" \"$@\"\nstatus=$?\nprintf '12:59:00 RING\\r\\n' >> mailer/mgetty.log\n"
+               "exit $status\n");
+  const std::string logPath = dir.File("mailer/mgetty.log");
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.title);
+    if (call.change == Change::Rotate) {
+      ASSERT_EQ(std::rename(logPath.c_str(), dir.File("mailer/mgetty.log.1").c_str()), 0);
+    }
+    if (call.change != Change::None) dir.Write("mailer/mgetty.log", "");
+    FILE* file = std::fopen(logPath.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(call.added.data(), 1, call.added.size(), file);
+    std::fclose(file);
+    for (const char* name : {kConsoleLog.c_str(), "CALLERID.TXT"}) {
+      if (dir.Exists(name)) {
+        ASSERT_EQ(unlink(dir.File(name).c_str()), 0);
+      }
+    }
+    // Where the next call reads from: after the last CR, or the end when the
+    // lines were passed over.
+    const std::string whole = dir.Read("mailer/mgetty.log");
+    struct stat st {};
+    ASSERT_EQ(stat(logPath.c_str(), &st), 0);
+    const bool passedOver = !call.says.empty() && (call.says[0] == noRecord || call.says[0] == changed);
+    const std::size_t lastEnd = whole.rfind('\r');
+    const std::size_t readTo = passedOver || lastEnd == std::string::npos ? whole.size() : lastEnd + 1;
+    Node node{.env = {"DEVICE=ttyS1", "TOLVA_CONSOLE_LOG=" + kConsoleLog}};
+    if (call.logChangesDuringTheRun) {
+      node.tolva = dir.File("bin/busy-mailer-tolva");
+      node.env.push_back(std::string("REAL_TOLVA=") + TOLVA_BINARY);
+    }
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), call.arguments);
+    if (call.callerFile) {
+      EXPECT_EQ(dir.Read("CALLERID.TXT"), *call.callerFile);
+    } else {
+      EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
+    }
+    std::vector<std::string> lines = {"==== DATE line ttyS1"};
+    if (call.callerFile) lines.push_back("==== exit 0: the run completed");
+    for (const std::string& line : call.says) lines.push_back("tolva-node: " + line);
+    if (!call.callerFile) lines.push_back("tolva-node: " + kNotRun);
+    EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)), lines);
+    EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
+    // The record lies among the node's own files, beside OUTPUT.
+    EXPECT_FALSE(dir.Exists("mailer/mgetty.log.position"));
+    EXPECT_EQ(dir.Read("mgetty.log.position"), std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                                                   std::to_string(readTo) + " mailer/mgetty.log\n");
   }
 }
 

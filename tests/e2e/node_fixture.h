@@ -61,8 +61,11 @@ struct Bbs {
   std::string batch = "login.bat";
   std::string logFile = "mailer.log";
   std::string modemString = "NMBR =";
-  std::string extraLines{};           // further configuration lines, CR LF ended
-  std::string logNumber = "5551234";  // "" writes no mailer.log
+  std::string extraLines{};  // further configuration lines, CR LF ended
+  // "" writes no mailer.log. A mailer.log written comes with the node's
+  // record of it at its start (mailer.log.position), as the node's previous
+  // call leaves it: LOGFILE alone then gives this call the number.
+  std::string logNumber = "5551234";
   bool userFile = true;
   std::vector<std::pair<std::string, std::string>> files{};  // written before the run
 };
@@ -79,7 +82,13 @@ inline void MakeBbs(const e2e::TempDir& dir, const Bbs& bbs) {
                              "MODEMSTRING " +
                              bbs.modemString + "\r\nLOADMAX " + bbs.loadCommand + "\r\nBATCH " + bbs.batch + "\r\n" +
                              bbs.extraLines);
-  if (!bbs.logNumber.empty()) dir.Write("mailer.log", CrLog(bbs.logNumber));
+  if (!bbs.logNumber.empty()) {
+    dir.Write("mailer.log", CrLog(bbs.logNumber));
+    struct stat status {};
+    ASSERT_EQ(stat(dir.File("mailer.log").c_str(), &status), 0);
+    dir.Write("mailer.log.position",
+              std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " 0 mailer.log\n");
+  }
   if (bbs.userFile) {
     dir.Write("users.txt", kUsers);
     const std::string make = std::string("'") + TOLVA_MAKE_USERFILE + "' '" + dir.File("users.txt") + "' '" +

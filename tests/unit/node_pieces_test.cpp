@@ -1,5 +1,5 @@
 // The pieces of tolva-node that take bytes apart: the reduction of what the
-// mailer added to its log, the position record's line, and CALLER_ID's
+// mailer added to its log to this call's line, the position record's line, and CALLER_ID's
 // reduction.
 
 #include <cstdint>
@@ -13,41 +13,89 @@
 
 namespace {
 
-MailerDelta TakeInPieces(const std::string& marker, const std::string& bytes, std::size_t pieceSize) {
+MailerDelta TakeInPieces(const std::string& marker, LineEnds lineEnds, const std::string& bytes,
+                         std::size_t pieceSize) {
   MailerDelta delta;
   delta.marker = marker;
+  delta.lineEnds = lineEnds;
   for (std::size_t at = 0; at < bytes.size(); at += pieceSize) TakeMailerBytes(delta, bytes.substr(at, pieceSize));
   return delta;
 }
 
 const std::string k248(248, 'x');
+const std::string k300(300, 'x');
 
-TEST(TakeMailerBytes, KeepsTheWholeLinesThatHoldTheMarkerInReach) {
+TEST(TakeMailerBytes, KeepsTheNewestNumberOfTheLastCall) {
+  constexpr std::int64_t kAny = -1;
   const struct {
     const char* title;
     std::string bytes;
     std::string kept;
     std::int64_t used;
+    std::int64_t keptStart = kAny;
+    LineEnds lineEnds = LineEnds::CrOrLf;
   } cases[] = {
-      {"CR LF", "RING\r\nNMBR = 5551234\r\nCONNECT 2400\r\n", "NMBR = 5551234\r\n", 36},
-      {"LF alone", "RING\nNMBR = 5551234\nCONNECT 2400\n", "NMBR = 5551234\r\n", 33},
-      {"CR alone", "NMBR = 1\rRING\rNMBR = 2\r", "NMBR = 1\r\nNMBR = 2\r\n", 23},
-      {"mixed ends, LF CR is two", "NMBR = 1\n\rNMBR = 2\r\n\nNMBR = 3\r", "NMBR = 1\r\nNMBR = 2\r\nNMBR = 3\r\n", 30},
-      {"a last line not ended is left", "NMBR = 1\r\nNMBR = 2", "NMBR = 1\r\n", 10},
+      {"CR LF", "RING\r\nNMBR = 5551234\r\nCONNECT 2400\r\n", "NMBR = 5551234", 36, 6},
+      {"LF alone", "RING\nNMBR = 5551234\nCONNECT 2400\n", "NMBR = 5551234", 33, 5},
+      {"CR alone, the newer of two", "NMBR = 1\rRING\rNMBR = 2\r", "NMBR = 2", 23, 14},
+      {"mixed ends, LF CR is two", "NMBR = 1\n\rNMBR = 2\r\n\nNMBR = 3\r", "NMBR = 3", 30, 21},
+      {"a last line not ended is left", "NMBR = 1\r\nNMBR = 2", "NMBR = 1", 10},
       {"no line ended", "NMBR = 2", "", 0},
+      {"the words of a line not yet ended move no call", "RING\nNMBR = 1\nCONNECT 2400 RING", "NMBR = 1", 14, 5},
       {"nothing", "", "", 0},
-      {"the marker in any case, kept as written", "nmbr = 1\nNmBr = 2\nNMBR= 3\n", "nmbr = 1\r\nNmBr = 2\r\n", 26},
-      {"the marker ending at byte 254", k248 + "NMBR = 1\n", k248 + "NMBR =\r\n", 257},
+      {"the marker in any case, kept as written", "nmbr = 1\nNmBr = 2\nNMBR= 3\n", "NmBr = 2", 26},
+      {"the marker ending at byte 254", k248 + "NMBR = 1\n", k248 + "NMBR =", 257},
       {"the marker ending at byte 255", k248 + "xNMBR = 1\n", "", 258},
-      {"a long line cut at 254", "NMBR = " + std::string(300, '5') + "\r\n", "NMBR = " + std::string(247, '5') + "\r\n",
-       309},
+      {"a long line cut at 254", "NMBR = " + std::string(300, '5') + "\r\n", "NMBR = " + std::string(247, '5'), 309},
+      {"the number before the first ring", "NMBR = 5551234\nRING\nCONNECT 2400\n", "NMBR = 5551234", 33},
+      {"the caller's text after the answer",
+       "RING\nNMBR = 5551234\nCONNECT 33600\n20:14 EMSI: system \"Joe NMBR = 5550100\"\n", "NMBR = 5551234", 74, 5},
+      {"a number after the answer alone", "CONNECT 2400\nNMBR = 5551234\n", "", 28},
+      {"a mail call, then a call without a number",
+       "RING\nNMBR = 2505550142\nCONNECT 33600\nEMSI mail\nRING\nRING\nCONNECT 33600\n", "", 71},
+      {"a mail call, then a call with a number",
+       "RING\nNMBR = 2505550142\nCONNECT 33600\nEMSI mail\nRING\nNMBR = 5551234\nCONNECT 33600\n", "NMBR = 5551234", 81,
+       52},
+      {"a ring while ringing keeps the number", "RING\nNMBR = 1\nRING\nCONNECT\n", "NMBR = 1", 27},
+      {"the answer's own line holds no number", "RING\nNMBR = 1 CONNECT\n", "", 22},
+      {"the line whose RING begins a call holds no number", "RING\nNMBR = 1\nCONNECT\nRING NMBR = 2\n", "", 36},
+      {"RING then the number on the answer's line", "RING\nNMBR = 1\nCONNECT\nRING\nNMBR = 2 CONNECT\n", "", 44},
+      {"DISCONNECT, RINGBACK, RINGING, RING2 and CONNECTED are neither word",
+       "RING\nNMBR = 1\nCONNECT\nDISCONNECT RINGBACK RINGING RING2 CONNECTED 2RING\nNMBR = 2\n", "NMBR = 1", 81, 5},
+      {"the words between any bytes but letters and digits",
+       "``RING''\nNMBR = 1\n[0a]CONNECT=33600\n_RING_\nNMBR = 2\n", "NMBR = 2", 52, 43},
+      {"a word past the first 254 bytes counts", "CONNECT\n" + k300 + " RING\nNMBR = 1\n", "NMBR = 1", 323, 314},
+      {"a word of 300 letters is none", "CONNECT\n" + std::string(300, 'R') + "RING\nNMBR = 1\n", "", 322},
+      // mgetty's own log: the answer-chat setting before the rings, and the
+      // answer named four times.
+      {"mgetty's log",
+       "key: 'answer-chat' ... ATA CONNECT\n"
+       "wfr: waiting for ``RING''\n"
+       " got: [0d][0a]RING[0d]\n"
+       " CND: RING\n"
+       " got: [0a]NMBR = 5551234[0d]\n"
+       " CND: NMBR = 5551234\n"
+       "waiting for ``CONNECT''\n"
+       " CND: OK[0a]CONNECT ** found **\n"
+       " CND: CONNECT 33600\n"
+       " setenv: 'CONNECT=33600'\n"
+       " setenv: 'CALLER_ID=5551234'\n",
+       " CND: NMBR = 5551234", 275, 124},
+      // As Tolva's scan reads LOGFILE: CR ends a line, LF is no text.
+      {"CR LF, read as Tolva's scan", "RING\r\nNMBR = 1\r\nCONNECT\r\n", "NMBR = 1", 24, 5, LineEnds::CrAlone},
+      {"LF alone ends no line for Tolva's scan", "RING\nNMBR = 1\n", "", 0, kAny, LineEnds::CrAlone},
+      {"an LF parts words", "CONNECT\rX\nRING\rNMBR = 1\r", "NMBR = 1", 24, 15, LineEnds::CrAlone},
+      {"an LF is no byte of the 254", k248 + "\n\nNMBR = 1\r", k248 + "NMBR =", 259, 0, LineEnds::CrAlone},
   };
   for (const auto& c : cases) {
     for (const std::size_t pieceSize : {c.bytes.size() + 1, std::size_t{1}, std::size_t{7}}) {
       SCOPED_TRACE(std::string(c.title) + ", pieces of " + std::to_string(pieceSize));
-      const MailerDelta delta = TakeInPieces("NMBR =", c.bytes, pieceSize);
+      const MailerDelta delta = TakeInPieces("NMBR =", c.lineEnds, c.bytes, pieceSize);
       EXPECT_EQ(delta.kept, c.kept);
       EXPECT_EQ(delta.used, c.used);
+      if (c.keptStart != kAny) {
+        EXPECT_EQ(delta.keptStart, c.keptStart);
+      }
       EXPECT_EQ(delta.seen, static_cast<std::int64_t>(c.bytes.size()));
     }
   }
@@ -60,11 +108,11 @@ TEST(TakeMailerBytes, ALineCutAtAPieceEndIsTakenWhole) {
   EXPECT_EQ(delta.used, 6);
   EXPECT_EQ(delta.kept, "");
   TakeMailerBytes(delta, "BR = 5551234\r");
-  EXPECT_EQ(delta.kept, "NMBR = 5551234\r\n");
+  EXPECT_EQ(delta.kept, "NMBR = 5551234");
   EXPECT_EQ(delta.used, 21);
   // The LF after it ends an empty line.
   TakeMailerBytes(delta, "\n");
-  EXPECT_EQ(delta.kept, "NMBR = 5551234\r\n");
+  EXPECT_EQ(delta.kept, "NMBR = 5551234");
   EXPECT_EQ(delta.used, 22);
 }
 

@@ -238,10 +238,8 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
       Node node{.shell = shell, .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
       std::string passedOn;
-      // LOGFILE alone would give no run here: its record is of syslog.
-      const bool readsLog =
-          c.moment == Moment::BeforeTolva || c.moment == Moment::WhileStandInRuns || c.moment == Moment::StandInEnds255;
-      if (readsLog) node.mailerLog = "syslog";
+      // This call's lines are those the mailer added to syslog since the record.
+      node.mailerLog = "syslog";
       switch (c.moment) {
         case Moment::StandInEnds255:
           WriteProgram(dir, "fake-tolva", "#!/bin/sh\nprintf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\nexit 255\n");
@@ -292,10 +290,8 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       if (c.closing.empty()) {
         EXPECT_FALSE(Contains(console, "==== exit")) << console;
       }
-      if (readsLog) {
-        EXPECT_EQ(dir.Read("mailer.log.position"), recordAfter);
-        EXPECT_EQ(dir.Read("mailer.log"), kOwnFirstLine + "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\r\n");
-      }
+      EXPECT_EQ(dir.Read("mailer.log.position"), recordAfter);
+      EXPECT_EQ(dir.Read("mailer.log"), kOwnFirstLine + "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\r\n");
     }
   }
 }

@@ -4,7 +4,6 @@
 // a caller whose result depends on it (a written file) closes with Close and
 // tests the result.
 
-#include <cerrno>
 #include <utility>
 
 class Descriptor {
@@ -35,14 +34,3 @@ class Descriptor {
   void CloseQuietly();
   int fd_ = -1;
 };
-
-// Runs call() again while it fails with EINTR (a signal came meanwhile); the
-// result of the last call.
-template <typename Call>
-auto RetryWhileInterrupted(Call call) -> decltype(call()) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "files/descriptor.h"
 #include "files/read_at.h"
+#include "files/retry.h"
 
 int OpenRetrying(const char* path, int flags, mode_t mode) {
   return RetryWhileInterrupted([&] { return open(path, flags, mode); });

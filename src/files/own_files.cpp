@@ -8,34 +8,19 @@
 #include <cstdio>
 
 #include "files/file_calls.h"
+#include "files/fresh_file.h"
 
 namespace {
-
-constexpr int kMostFreshNamesTried = 100;
-
-bool IsOwnedHere(const struct stat& status) { return status.st_uid == geteuid() || status.st_uid == 0; }
 
 bool Refuse(int error) {
   errno = error;
   return false;
 }
 
-// Opens name in directory without following a link; -1 with ELOOP for a link.
+// Opens name in directory without following a link: -1 with ELOOP for a link.
 // A file it creates gets mode 0600.
 int OpenNoLink(int directory, const char* name, int flags) {
-  const int fd = OpenAtRetrying(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  // O_NOFOLLOW fails with ELOOP on a link; O_DIRECTORY with ENOTDIR.
-  if (fd < 0 && errno == ENOTDIR && (flags & O_DIRECTORY) != 0) {
-    struct stat status;
-    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) errno = ELOOP;
-  }
-  return fd;
-}
-
-bool JudgeDirectory(const Descriptor& directory) {
-  struct stat status;
-  if (fstat(directory.Get(), &status) != 0) return false;
-  return IsOwnDirectory(status) || Refuse(EPERM);
+  return OpenAtRetrying(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
 }
 
 // A file that may stand at an own place: a regular file of the running user.
@@ -50,35 +35,23 @@ bool IsLogDevice(const struct stat& status, dev_t terminal) {
   return status.st_rdev == makedev(1, 3) || (terminal != 0 && status.st_rdev == terminal) || Refuse(EINVAL);
 }
 
-}  // namespace
-
-bool IsOwnDirectory(const struct stat& status) {
-  return S_ISDIR(status.st_mode) && IsOwnedHere(status) &&
-         ((status.st_mode & S_IWOTH) == 0 || (status.st_mode & S_ISVTX) != 0);
+// The fresh file of that name in place's directory, armed, for the one maker's
+// calls.
+FreshFile Fresh(const OwnPlace& place, const std::string& freshName) {
+  FreshFile fresh;
+  fresh.directory = place.directory.Get();
+  std::snprintf(fresh.name, sizeof fresh.name, "%s", freshName.c_str());
+  fresh.armed = 1;
+  return fresh;
 }
 
-bool FindOwnPlace(const std::string& path, OwnPlace& place) {
-  if (path.empty() || path.find('\0') != std::string::npos) return Refuse(ENOENT);
-  const bool absolute = path.front() == '/';
-  Descriptor directory(OpenAtRetrying(AT_FDCWD, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!directory.IsOpen() || !JudgeDirectory(directory)) return false;
-  std::size_t at = 0;
-  for (;;) {
-    at = path.find_first_not_of('/', at);
-    if (at == std::string::npos) return Refuse(EINVAL);  // a directory is no file
-    std::size_t end = path.find('/', at);
-    const std::string name = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos) {
-      if (end != std::string::npos || name == "." || name == "..") return Refuse(EINVAL);
-      place.directory = std::move(directory);
-      place.name = name;
-      return true;
-    }
-    Descriptor next(OpenNoLink(directory.Get(), name.c_str(), O_PATH | O_DIRECTORY));
-    if (!next.IsOpen() || !JudgeDirectory(next)) return false;
-    directory = std::move(next);
-    at = end;
-  }
+}  // namespace
+
+bool FindOwnPlace(const std::string& path, OwnPlace& place, const WalkPolicy& policy) {
+  if (FindPlace(path, policy, place)) return true;
+  // A name that is a directory is told as any file that is not a regular one.
+  if (errno == EISDIR) errno = EINVAL;
+  return false;
 }
 
 bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status) {
@@ -104,33 +77,20 @@ long ReadFileStart(int fd, void* bytes, long count) {
 }
 
 bool CreateFreshOwnFile(const OwnPlace& place, Descriptor& file, std::string& freshName) {
-  for (int attempt = 0; attempt < kMostFreshNamesTried; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".tolva-node-%ld-%d", static_cast<long>(getpid()), attempt);
-    file = Descriptor(
-        OpenAtRetrying(place.directory.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.IsOpen()) {
-      freshName = name;
-      // The umask may have narrowed the mode further; the owner must read it.
-      if (fchmod(file.Get(), 0600) == 0) return true;
-      file = Descriptor();
-      RemoveFreshOwnFile(place, freshName);
-      return false;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  FreshFile fresh;
+  if (!CreateFreshFile(place.directory.Get(), ".tolva-node-", fresh, file)) return false;
+  freshName = fresh.name;
+  return true;
 }
 
 bool PutFreshOwnFileInPlace(const OwnPlace& place, const std::string& freshName) {
-  const int directory = place.directory.Get();
-  return renameat(directory, freshName.c_str(), directory, place.name.c_str()) == 0;
+  FreshFile fresh = Fresh(place, freshName);
+  return PutFreshFileInPlace(fresh, place.name.c_str());
 }
 
 void RemoveFreshOwnFile(const OwnPlace& place, const std::string& freshName) {
-  const int failure = errno;
-  unlinkat(place.directory.Get(), freshName.c_str(), 0);
-  errno = failure;
+  FreshFile fresh = Fresh(place, freshName);
+  RemoveFreshFile(fresh);
 }
 
 bool RemoveOwnName(const OwnPlace& place) {

@@ -6,11 +6,11 @@
 // file planted by someone else in its place is refused, never read, appended
 // to or renamed over.
 //
-// The path is walked one name at a time through descriptors, from the root
-// (or the working directory, for a relative path), and every directory on the
-// way must be owned by the running user (effective uid) or by root, and not be
-// writable by others unless it has the sticky bit, so that no one else can
-// swap a name on the way. A refusal sets errno:
+// The path is walked as files/file_walk.h says (kOwnFileWalk): every directory
+// from the root down, the working directory's own way for a relative path
+// included, must be owned by the running user (effective uid) or by root, and
+// not be writable by others unless it has the sticky bit, so that no one else
+// can swap a name on the way. A refusal sets errno:
 //   ELOOP   a symbolic link is on the way, or is the file itself;
 //   EPERM   the file, or a directory on the way, belongs to another user, or
 //           a directory on the way may be written by others;
@@ -24,19 +24,11 @@
 #include <string>
 
 #include "files/descriptor.h"
+#include "files/file_walk.h"
 
-// The directory that holds a path's last name, judged, and that name.
-struct OwnPlace {
-  Descriptor directory;
-  std::string name;
-};
-
-// True when a directory with this status may hold the running user's own
-// files: owned by that user or by root, and not writable by others unless
-// sticky.
-bool IsOwnDirectory(const struct stat& status);
-
-bool FindOwnPlace(const std::string& path, OwnPlace& place);
+// The place of an own file, walked under policy (kOldBatchWalk for an old
+// batch file that is to be removed).
+bool FindOwnPlace(const std::string& path, OwnPlace& place, const WalkPolicy& policy = kOwnFileWalk);
 
 // Opens the existing file at place for reading. status is filled.
 bool OpenOwnFile(const OwnPlace& place, Descriptor& file, struct stat& status);

@@ -21,11 +21,10 @@
 // remove another's entry; the directory that holds path's last name, the
 // directory of any symbolic link met on the way and the directory of the final
 // file may not, sticky or not. A group-writable directory is the owner's own
-// trust in that group and is accepted. The path is walked one name at a time
-// through descriptors, links followed here rather than by the system, and the
-// directories above the working directory are reached by "..", so each
-// directory judged is the one then passed or written in: a name swapped on the
-// way cannot lead the file elsewhere.
+// trust in that group and is accepted. The path is walked as files/file_walk.h
+// says (kPasswordFileWalk), links followed there rather than by the system, so
+// each directory judged is the one then passed or written in: a name swapped
+// on the way cannot lead the file elsewhere.
 //
 // Anything but a regular file (a device such as /dev/null) is opened and
 // emptied as it is, its mode kept.

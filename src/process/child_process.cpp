@@ -9,6 +9,7 @@
 
 #include "files/descriptor.h"
 #include "files/file_calls.h"
+#include "files/retry.h"
 #include "process/given_state.h"
 
 pid_t StartChildProcess() { return fork(); }

@@ -1,7 +1,8 @@
 // The node's own files besides LOGFILE (node_callerid_e2e_test.cpp): the
 // position record and the console log. A link, another user's file or a
 // named pipe in their place is refused, and nothing is written through it;
-// a console log that others may read is made the BBS user's alone.
+// a console log that others may read is made the BBS user's alone. The way
+// to LOGFILE is judged alike whether its name is relative or absolute.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,60 @@ bool SkippedAsNotRoot(Plant plant, const char* title) {
   if (plant != Plant::OtherUsers || geteuid() == 0) return false;
   std::printf("skipped \"%s\": only root can give a file to another user\n", title);
   return true;
+}
+
+// LOGFILE judged by its relative name as by its absolute one: the node's
+// directory (0700) below a directory all may write is refused either way,
+// below a sticky one accepted either way.
+TEST(NodeOwnFiles, ALogFileIsJudgedAlikeByItsRelativeAndItsAbsoluteName) {
+  enum class Spelling { Relative, Absolute };
+  struct Case {
+    const char* title;
+    Spelling spelling;  // LOGFILE's, from the node's directory
+    mode_t sharedMode;  // of the directory that holds the node's
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"relative, below a directory all may write", Spelling::Relative, 0777, false},
+      {"absolute, below a directory all may write", Spelling::Absolute, 0777, false},
+      {"relative, below a sticky directory all may write", Spelling::Relative, 01777, true},
+      {"absolute, below a sticky directory all may write", Spelling::Absolute, 01777, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    e2e::TempDir dir;
+    const std::string logFile = c.spelling == Spelling::Relative ? "mailer.log" : dir.File("shared/node/mailer.log");
+    MakeBbs(dir, {.logFile = logFile, .logNumber = ""});
+    // The BBS's files in shared/node, where the node runs.
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), c.sharedMode), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), c.sharedMode), 0);
+    ASSERT_EQ(mkdir(dir.File("shared/node").c_str(), 0700), 0);
+    for (const char* name : {"tolva.cfg", "user.bbs"}) {
+      ASSERT_EQ(rename(dir.File(name).c_str(), dir.File(std::string("shared/node/") + name).c_str()), 0) << name;
+    }
+    const Node node{.env = {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234", "DEVICE=ttyS1",
+                            "TOLVA_CONSOLE_LOG=" + dir.File(kConsoleLog)},
+                    .startedBy = {"/usr/bin/env", "-C", dir.File("shared/node")}};
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_FALSE(result.timedOut) << result.Dump();
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), c.accepted ? kSam : kOwnSwitches);
+    EXPECT_EQ(dir.Exists("shared/node/MAILER.LOG"), c.accepted);
+    EXPECT_EQ(dir.Exists("shared/node/CALLERID.TXT"), c.accepted);
+    EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
+    const std::string shown = c.spelling == Spelling::Relative ? "MAILER.LOG" : dir.File("shared/node/MAILER.LOG");
+    const std::vector<std::string> refused = {
+        "==== DATE line ttyS1",
+        "tolva-node: LOGFILE " + shown +
+            " cannot be written (it, or a directory on its way, belongs to another user or may be written by others)",
+        "tolva-node: Tolva is not run; the BBS starts without auto-login"};
+    if (!c.accepted) {
+      EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)), refused);
+    }
+  }
 }
 
 // The position record: one that is not the node's own file cannot be

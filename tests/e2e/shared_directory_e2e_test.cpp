@@ -105,9 +105,13 @@ Setup OthersDirectory(const std::string& other, const Setup& make) {
   };
 }
 
+// How BATCH is spelt: as the row writes it, from the directory the run starts
+// in, or as that file's absolute path.
+enum class Spelling { Relative, Absolute };
+
 struct Case {
   const char* title;
-  std::string batch;  // the BATCH value
+  std::string batch;  // the BATCH value, from the directory the run starts in
   mode_t sharedMode;
   bool allowPassword;
   // "" when the run is refused; else the file (relative) that gets the line.
@@ -116,6 +120,7 @@ struct Case {
   // The directory (relative, made when missing) the run starts in, which
   // holds the BBS; "" for the test's directory.
   std::string start = "";
+  Spelling spelling = Spelling::Relative;
 };
 
 const Case kCases[] = {
@@ -143,6 +148,8 @@ const Case kCases[] = {
      Made("shared/sub/login.bat", {{"login.bat", "shared/sub/login.bat"}}, {"shared/sub"})},
     {"the working directory below one writable by all without the sticky bit", "login.bat", 0777, true, "",
      Made("shared/sub/login.bat", {}, {"shared/sub"}), "shared/sub"},
+    {"the absolute name of a file below one writable by all without the sticky bit", "login.bat", 0777, true, "",
+     Made("shared/sub/login.bat", {}, {"shared/sub"}), "shared/sub", Spelling::Absolute},
 
     // Accepted.
     {"a group-writable directory", "shared/login.bat", 02775, true, "shared/login.bat", Made("shared/login.bat")},
@@ -154,6 +161,8 @@ const Case kCases[] = {
      "shared/sub/login.bat", Made("shared/sub/login.bat", {}, {"shared/sub"})},
     {"the working directory below a sticky one writable by all", "login.bat", 01777, true, "shared/sub/login.bat",
      Made("shared/sub/login.bat", {}, {"shared/sub"}), "shared/sub"},
+    {"the absolute name of a file below a sticky one writable by all", "login.bat", 01777, true, "shared/sub/login.bat",
+     Made("shared/sub/login.bat", {}, {"shared/sub"}), "shared/sub", Spelling::Absolute},
     {"the working directory below a sticky one, a relative way up", "../../private/login.bat", 01777, true,
      "private/login.bat", Made("private/login.bat", {}, {"shared/sub"}), "shared/sub"},
     {"passwords not allowed, a sticky directory writable by all", "shared/login.bat", 01777, false, "shared/login.bat",
@@ -193,7 +202,9 @@ void ExpectRunAsTheCaseSays(const Case& c) {
   e2e::TempDir dir;
   MakeDirectories(dir, c.sharedMode);
   c.make(dir);
-  MakeBbs(dir, c.start, c.batch, c.allowPassword);
+  const std::string batch =
+      c.spelling == Spelling::Relative ? c.batch : dir.File(c.start.empty() ? c.batch : c.start + "/" + c.batch);
+  MakeBbs(dir, c.start, batch, c.allowPassword);
   std::map<std::string, std::string> expected = Tree(dir);
 
   e2e::RunOptions options = e2e::TolvaIn(dir);
@@ -203,7 +214,7 @@ void ExpectRunAsTheCaseSays(const Case& c) {
   if (c.written.empty()) {
     EXPECT_EQ(result.exitCode, 3) << result.Dump();
     EXPECT_EQ(result.bells, 1);
-    std::string shown = c.batch;
+    std::string shown = batch;
     for (char& byte : shown) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
     EXPECT_EQ(LastRow(result), "Cannot open " + shown + " for output!");
   } else {

@@ -1,7 +1,8 @@
 // The file layer's read-only queries answer as the calls they stand for:
 // OwnLogAllowed as OpenOwnLogForAppending, OwnerOnlyFileAllowed as
 // CreateOwnerOnlyFile, for each layout of a test's directory. The query is
-// asked first, and must leave the directory as it was.
+// asked first, and must leave the directory as it was. A layout's path is
+// spelt absolute, or relative from the directory that holds its last name.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,15 +17,20 @@
 #include "files/descriptor.h"
 #include "files/own_files.h"
 #include "files/owner_only_file.h"
+#include "files_working_directory.h"
 #include "support/phase_test.h"
 
 namespace {
+
+// Relative: the path's last name, from the directory that holds it.
+enum class Spelling { Absolute, Relative };
 
 struct Layout {
   const char* name;
   std::function<void(const std::string& dir)> make;
   const char* path;  // in the directory; an absolute path as it is
   bool allowed;
+  Spelling spelling = Spelling::Absolute;
 };
 
 void Write(const std::string& path, mode_t mode) {
@@ -39,6 +45,14 @@ void Directory(const std::string& path, mode_t mode) {
 
 void Link(const std::string& target, const std::string& path) {
   ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+// A directory "shared" of the mode, and "node" (0700) in it.
+std::function<void(const std::string&)> NodeBelowShared(mode_t mode) {
+  return [mode](const std::string& d) {
+    Directory(d + "/shared", mode);
+    Directory(d + "/shared/node", 0700);
+  };
 }
 
 const Layout kLogLayouts[] = {
@@ -61,6 +75,12 @@ const Layout kLogLayouts[] = {
      },
      "way/log", false},
     {"DevNull", [](const std::string&) {}, "/dev/null", true},
+    {"BelowADirectoryAllMayWrite", NodeBelowShared(0777), "shared/node/log", false},
+    {"BelowADirectoryAllMayWriteByItsRelativeName", NodeBelowShared(0777), "shared/node/log", false,
+     Spelling::Relative},
+    {"BelowAStickyDirectoryAllMayWrite", NodeBelowShared(01777), "shared/node/log", true},
+    {"BelowAStickyDirectoryAllMayWriteByItsRelativeName", NodeBelowShared(01777), "shared/node/log", true,
+     Spelling::Relative},
 };
 
 const Layout kPasswordLayouts[] = {
@@ -87,6 +107,10 @@ const Layout kPasswordLayouts[] = {
      },
      "login.bat", false},
     {"MissingDirectory", [](const std::string&) {}, "gone/login.bat", false},
+    {"BelowADirectoryAllMayWriteByItsRelativeName", NodeBelowShared(0777), "shared/node/login.bat", false,
+     Spelling::Relative},
+    {"BelowAStickyDirectoryAllMayWriteByItsRelativeName", NodeBelowShared(01777), "shared/node/login.bat", true,
+     Spelling::Relative},
 };
 
 // Every entry under the directory with its mode and size.
@@ -101,6 +125,18 @@ std::string Listing(const std::string& dir) {
   return listing;
 }
 
+// The path the layout names, as it spells it; for a relative one, the
+// working directory is moved to the directory that holds it for the scope.
+struct Spelt {
+  Spelt(const Layout& layout, const std::string& dir)
+      : full(layout.path[0] == '/' ? std::string(layout.path) : dir + "/" + layout.path),
+        holder(layout.spelling == Spelling::Relative ? full.substr(0, full.rfind('/')) : ""),
+        path(layout.spelling == Spelling::Relative ? full.substr(full.rfind('/') + 1) : full) {}
+  std::string full;
+  tolva_test::WorkingDirectory holder;
+  std::string path;
+};
+
 using OwnQueries = tolva_test::TempDirTest;
 
 TEST_F(OwnQueries, OwnLogAllowedAnswersAsTheAppendingOpen) {
@@ -109,7 +145,8 @@ TEST_F(OwnQueries, OwnLogAllowedAnswersAsTheAppendingOpen) {
     const std::string dir = Path(layout.name);
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     layout.make(dir);
-    const std::string path = layout.path[0] == '/' ? std::string(layout.path) : dir + "/" + layout.path;
+    const Spelt spelt(layout, dir);
+    const std::string& path = spelt.path;
     const std::string before = Listing(dir);
     OwnPlace place;
     bool exists = true;
@@ -128,7 +165,8 @@ TEST_F(OwnQueries, OwnerOnlyFileAllowedAnswersAsTheCreation) {
     const std::string dir = Path(layout.name);
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     layout.make(dir);
-    const std::string path = dir + "/" + layout.path;
+    const Spelt spelt(layout, dir);
+    const std::string& path = spelt.path;
     const std::string before = Listing(dir);
     const bool allowed = OwnerOnlyFileAllowed(path);
     EXPECT_EQ(allowed, layout.allowed);

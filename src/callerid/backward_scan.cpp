@@ -15,7 +15,7 @@ constexpr int kLinesSearched = 20;
 // A stored line is its CR and at most this many characters of its text.
 constexpr int kTextKept = ShortText::kMaxLength - 1;
 // The first read after the first step: as much as tail reads at a time.
-constexpr std::size_t kFirstReadSize = 8 * 1024;
+constexpr std::size_t kFirstReadSize = std::size_t{8} * 1024;
 
 struct Scan {
   const RecordInput& log;

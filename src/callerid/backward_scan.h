@@ -13,7 +13,7 @@
 #include "text/short_text.h"
 
 // Blocks of this size keep the reading near the speed of copying memory.
-constexpr std::size_t kLogBlockSize = 128 * 1024;
+constexpr std::size_t kLogBlockSize = std::size_t{128} * 1024;
 
 // Scans log from offset start (0 or more) down, reading into block (any size
 // from 1 byte; the reads grow from 8 KiB up to its size). Stops at the first

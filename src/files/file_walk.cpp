@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "files/file_calls.h"
 
@@ -117,9 +118,10 @@ bool FindPlace(const std::string& path, const WalkPolicy& policy, OwnPlace& plac
       if (!policy.followsLinks || ++linksFollowed > kMostLinksFollowed) return Refuse(ELOOP);
       std::string target;
       if (!JudgeDirectory(directory.Get(), true, policy) || !ReadLink(found.Get(), target)) return false;
-      rest = target + rest.substr(at);
+      target.append(rest, at, std::string::npos);
+      rest = std::move(target);
       at = 0;
-      if (target.front() == '/') {
+      if (rest.front() == '/') {
         directory = OpenStart(true);
         if (!directory.IsOpen()) return false;
       }

@@ -27,6 +27,7 @@ std::vector<std::string> BbsWords(const std::string& bbs, const std::string& log
 
 int StartBbs(const std::vector<std::string>& words) {
   std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (const std::string& word : words) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
   // A stop that comes once the mask is put back ends the call as one before.

@@ -111,11 +111,10 @@ void CheckBatch() {
   const std::string said = "BATCH " + ShownPath(path);
   struct stat status;
   std::string why;
-  if (stat(directory.c_str(), &status) != 0) {
-    why = std::strerror(errno);
-  } else if (!S_ISDIR(status.st_mode)) {
+  const bool found = stat(directory.c_str(), &status) == 0;
+  if (found && !S_ISDIR(status.st_mode)) {
     why = "not a directory";
-  } else if (!CanUse(directory, W_OK | X_OK)) {
+  } else if (!found || !CanUse(directory, W_OK | X_OK)) {
     why = std::strerror(errno);
   }
   if (!why.empty()) {

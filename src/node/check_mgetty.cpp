@@ -23,7 +23,7 @@ namespace {
 constexpr char kMgettyConfig[] = "/etc/mgetty/mgetty.config";
 constexpr char kLoginConfig[] = "/etc/mgetty/login.config";
 // More than any of these files holds; what lies beyond is not judged.
-constexpr long kMostBytes = 64 * 1024;
+constexpr long kMostBytes = 64L * 1024;
 
 std::string PathFrom(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -119,7 +119,7 @@ void CheckRings() {
     }
     if (words[0] != "rings" || words.size() < 2) continue;
     if (port.empty()) defaultsGiven = true;
-    if (std::atol(words[1].c_str()) == 1)
+    if (std::strtol(words[1].c_str(), nullptr, 10) == 1)
       NoteFirstRing(path, port.empty() ? "the defaults" : "port " + ShownPath(port));
   }
   if (!defaultsGiven) NoteFirstRing(path, "the defaults (no rings line there: mgetty's own default)");

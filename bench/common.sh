@@ -5,13 +5,31 @@
 source scripts/ensure-packages.sh
 ensure_packages cmake make g++ hyperfine time file
 
-# release_build DIR LINKING TARGET...: builds the targets in DIR, Release,
-# without the tests, TOLVA_STATIC=LINKING.
+# TOLVA_PACKAGE_BUILD=ON in the environment asks for the build the Debian
+# package makes (debian/rules): the shared C++ runtime (TOLVA_SHARED_LIBSTDCXX)
+# and dpkg-buildflags' flags with the package's hardening options in place of
+# the Release type's, in build directories named with "-package" after them.
+package_build=${TOLVA_PACKAGE_BUILD:-OFF}
+bench_suffix=
+package_options=()
+if [ "$package_build" = ON ]; then
+  ensure_packages dpkg-dev
+  bench_suffix=-package
+  maint_options=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' debian/rules)
+  package_flags() { DEB_BUILD_MAINT_OPTIONS=$maint_options dpkg-buildflags --get "$1"; }
+  package_options=(-DCMAKE_BUILD_TYPE=None -DTOLVA_SHARED_LIBSTDCXX=ON
+    "-DCMAKE_CXX_FLAGS=$(package_flags CXXFLAGS) $(package_flags CPPFLAGS)"
+    "-DCMAKE_EXE_LINKER_FLAGS=$(package_flags LDFLAGS)")
+fi
+
+# release_build DIR LINKING TARGET...: builds the targets in DIR, Release (or
+# as the package does, in DIR-package), without the tests, TOLVA_STATIC=LINKING.
 release_build() {
   local dir=$1 static=$2
   shift 2
+  [[ $dir == *"$bench_suffix" ]] || dir+=$bench_suffix
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_STATIC="$static" \
-    >/dev/null
+    "${package_options[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
 }
 
@@ -20,11 +38,11 @@ release_build() {
 # (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
 # asks for the fully static build.
 linking=${TOLVA_STATIC:-OFF}
-bench_build=$(pwd)/build-bench
+bench_build=$(pwd)/build-bench$bench_suffix
 release_build "$bench_build" "$linking" tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile
 tolva=$bench_build/tolva
 side_by_side_timer=$bench_build/bench/tolva-side-by-side
-echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"
+echo "tolva (TOLVA_STATIC=$linking, TOLVA_PACKAGE_BUILD=$package_build): $(file -b "$tolva" | cut -d, -f1-2)"
 
 # compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
 # hyperfine itself runs without a controlling terminal (setsid), so Tolva's

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "node_fixture.h"
+#include "support/fault_run.h"
 
 namespace {
 
@@ -187,14 +189,16 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
 // while Tolva runs, never starts the BBS, whatever the batch file holds, and
 // the node ends with 1. Tolva runs in a session of its own, so a stop reaches
 // it only through the node, which passes it on. The position in the mailer's
-// log is recorded all the same: the call's lines are not left for the next.
+// log is recorded all the same: the call's lines are not left for the next,
+// and no fresh file is left behind.
 TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
   enum class Moment {
     StandInEnds255,     // a stand-in TOLVA ends as an interrupted run does
     BeforeTolva,        // the stop is pending when the node starts
     WhileStandInRuns,   // a stand-in TOLVA waits; the node passes the stop on
-    WhileTolvaReads,    // Tolva's own run waits for its configuration (a named pipe)
-    WhileTolvaReadsOn,  // likewise, and the pipe is then written: the run goes on
+    WhileStandInStops,  // a stand-in TOLVA has stopped itself; the stop reaches it all the same
+    WhileTolvaReads,    // Tolva's own run waits at the opening of its user file
+    WhileTolvaReadsOn,  // likewise, and the run then goes on after the signal
   };
   struct Case {
     const char* title;
@@ -209,23 +213,27 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       {"SIGTERM before Tolva starts", Moment::BeforeTolva, SIGTERM, ""},
       {"SIGINT before Tolva starts", Moment::BeforeTolva, SIGINT, ""},
       {"SIGHUP before Tolva starts", Moment::BeforeTolva, SIGHUP, ""},
+      {"SIGQUIT before Tolva starts", Moment::BeforeTolva, SIGQUIT, ""},
+      {"SIGUSR1 before Tolva starts", Moment::BeforeTolva, SIGUSR1, ""},
+      {"SIGPIPE before Tolva starts", Moment::BeforeTolva, SIGPIPE, ""},
+      {"SIGALRM before Tolva starts", Moment::BeforeTolva, SIGALRM, ""},
       {"SIGTERM while a TOLVA runs", Moment::WhileStandInRuns, SIGTERM, "==== exit 143: ended by signal 15"},
       {"SIGINT while a TOLVA runs", Moment::WhileStandInRuns, SIGINT, "==== exit 130: ended by signal 2"},
       {"SIGHUP while a TOLVA runs, through the wrapper", Moment::WhileStandInRuns, SIGHUP,
        "==== exit 129: ended by signal 1", true},
+      {"SIGUSR1 while a TOLVA runs", Moment::WhileStandInRuns, SIGUSR1, "==== exit 138: ended by signal 10"},
+      {"SIGHUP while a TOLVA is stopped", Moment::WhileStandInStops, SIGHUP, "==== exit 129: ended by signal 1"},
       {"SIGTERM while Tolva runs", Moment::WhileTolvaReads, SIGTERM, "==== exit 255: interrupted"},
       {"SIGHUP while Tolva runs", Moment::WhileTolvaReads, SIGHUP, "==== exit 255: interrupted"},
+      {"SIGQUIT while Tolva runs", Moment::WhileTolvaReads, SIGQUIT, "==== exit 255: interrupted"},
       {"Ctrl-C while Tolva runs", Moment::WhileTolvaReadsOn, SIGINT, "==== exit 255: interrupted"},
   };
-  const std::string config =
-      "LOGFILE mailer.log\r\nOUTPUT callerid.txt\r\nUSERBBS user.bbs\r\nAREACODE 604\r\n"
-      "MODEMSTRING NMBR =\r\nLOADMAX max -w\r\nBATCH login.bat\r\n";
   const std::string oldLines = "Dec 20 11:00:00 mgetty[70]: NMBR = 2505550142\n";
   const std::string newLines = "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\n";
   for (const Case& c : cases) {
     for (const std::string& shell : Ways(c.throughWrapper)) {
       SCOPED_TRACE(WayName(shell) + ": " + c.title);
-      e2e::TempDir dir;
+      e2e::TempDir dir, reports;
       MakeBbs(dir, {.logNumber = "",
                     .files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"},
                               {"syslog", oldLines + newLines},
@@ -239,49 +247,47 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
                                            std::to_string(oldLines.size()) + " syslog\n");
       ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
       Node node{.shell = shell, .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
+      const std::string name = c.signal == 0 ? "" : sigabbrev_np(c.signal);
       std::string passedOn;
-      const bool readsLog = c.moment == Moment::BeforeTolva || c.moment == Moment::WhileStandInRuns;
+      const bool readsLog = c.moment != Moment::StandInEnds255;
       if (readsLog) node.mailerLog = "syslog";
       switch (c.moment) {
         case Moment::StandInEnds255:
           WriteProgram(dir, "fake-tolva", "#!/bin/sh\nprintf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\nexit 255\n");
           node.tolva = dir.File("bin/fake-tolva");
           break;
-        case Moment::BeforeTolva: {
+        case Moment::BeforeTolva:
           // Blocked and pending when the node starts, as the node holds it.
-          const std::string name = c.signal == SIGTERM ? "TERM" : c.signal == SIGINT ? "INT" : "HUP";
           node.startedBy = {"/usr/bin/perl", "-e",
                             "use POSIX; sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIG" + name + ")); kill '" + name +
                                 "', $$; exec {$ARGV[0]} @ARGV; exit 127"};
           break;
-        }
         case Moment::WhileStandInRuns:
           WriteProgram(dir, "slow-tolva", "#!/bin/sh\n: > tolva-runs\nexec sleep 10\n");
           node.tolva = dir.File("bin/slow-tolva");
           node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(c.signal)};
           break;
-        case Moment::WhileTolvaReads:
-        case Moment::WhileTolvaReadsOn:
-          // The node refuses the pipe as its configuration; Tolva's run waits
-          // for it.
-          ASSERT_EQ(unlink(dir.File("tolva.cfg").c_str()), 0);
-          dir.MakeFifo("tolva.cfg");
-          node.batch = "LOGIN.BAT";
-          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, kConsoleLog, kBannerDone); }),
+        case Moment::WhileStandInStops:
+          WriteProgram(dir, "stopped-tolva", "#!/bin/sh\n: > tolva-runs\nkill -STOP $$\nexec sleep 10\n");
+          node.tolva = dir.File("bin/stopped-tolva");
+          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SleepMs(100),
                         e2e::SendSignal(c.signal)};
           break;
+        case Moment::WhileTolvaReads:
+        case Moment::WhileTolvaReadsOn: {
+          // The fault library holds the run's opening of its user file until
+          // a signal is handled.
+          node.program = TOLVA_NODE_FOR_FAULTS;
+          const std::vector<std::string> faults =
+              e2e::FaultEnvironment("open:file=user.bbs:hold", reports.File("faults"));
+          node.env.insert(node.env.end(), faults.begin(), faults.end());
+          node.steps = {e2e::Do([&reports](int) { AwaitInFile(reports, "faults", "user.bbs"); }),
+                        e2e::SendSignal(c.signal)};
+          break;
+        }
       }
-      if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaReads ||
-          c.moment == Moment::WhileTolvaReadsOn) {
-        passedOn = std::string("tolva-node: ") +
-                   (c.signal == SIGTERM  ? "SIGTERM"
-                    : c.signal == SIGINT ? "SIGINT"
-                                         : "SIGHUP") +
-                   " passed on to Tolva\n";
-      }
-      if (c.moment == Moment::WhileTolvaReadsOn) {
-        node.steps.push_back(e2e::Do([&dir, passedOn](int) { AwaitInFile(dir, kConsoleLog, passedOn); }));
-        node.steps.push_back(e2e::WriteTo(dir.File("tolva.cfg"), config));
+      if (c.moment != Moment::StandInEnds255 && c.moment != Moment::BeforeTolva) {
+        passedOn = "tolva-node: SIG" + name + " passed on to Tolva\n";
       }
 
       const e2e::RunResult result = RunNode(dir, node);
@@ -301,6 +307,7 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
         EXPECT_EQ(dir.Read("mailer.log.position"), recordAfter);
         EXPECT_EQ(dir.Read("mailer.log"), kOwnFirstLine + "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\r\n");
       }
+      EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
     }
   }
 }

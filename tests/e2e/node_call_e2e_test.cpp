@@ -157,6 +157,29 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
        {"CALLERID.TXT", "LOGIN.BAT"},
        "tolva-node: MAILER_LOG mailer.log is the configuration's LOGFILE; give LOGFILE a file of its own\n"
        "tolva-node: Tolva is not run; the BBS starts without auto-login\n"},
+      // TOLVA_BATCH names the batch file without the configuration.
+      {"TOLVA_BATCH and a configuration that cannot be read",
+       Bbs{.files = {{"broken.cfg", "LOGFILE mailer.log\r\n"}, {"other.bat", staleLine}}},
+       Node{.config = "broken.cfg", .batch = "other.bat", .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}},
+       ownSwitches,
+       {},
+       {"other.bat", "CALLERID.TXT", "LOGIN.BAT"},
+       "tolva-node: cannot read the configuration: "},
+      {"the longest TOLVA_TIMEOUT", Bbs(), Node{.env = {"TOLVA_TIMEOUT=3600"}}, sam, {}, {}},
+      {"a TOLVA_TIMEOUT of 0",
+       Bbs(),
+       Node{.env = {"TOLVA_TIMEOUT=0"}},
+       sam,
+       {},
+       {},
+       "tolva-node: TOLVA_TIMEOUT must be a whole number of seconds from 1 to 3600, not 0; 60 is used\n"},
+      {"a TOLVA_TIMEOUT with a unit",
+       Bbs(),
+       Node{.env = {"TOLVA_TIMEOUT=90s"}},
+       sam,
+       {},
+       {},
+       "tolva-node: TOLVA_TIMEOUT must be a whole number of seconds from 1 to 3600, not 90s; 60 is used\n"},
   };
   for (const Case& c : cases) {
     for (const std::string& shell : Ways(c.throughWrapper)) {
@@ -310,6 +333,80 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
     }
   }
+}
+
+// A run that has not ended 5 seconds after the line hung up (here a TOLVA
+// that ignores SIGHUP) is killed, and the BBS is not started: the call is
+// over, and the line is free for the next.
+TEST(NodeCall, ARunThatOutlivesTheHangUpIsKilled) {
+  e2e::TempDir dir;
+  MakeBbs(dir, {});
+  WriteProgram(dir, "deaf-tolva", "#!/bin/sh\ntrap '' HUP\n: > tolva-runs\nexec sleep 30\n");
+  Node node{.tolva = dir.File("bin/deaf-tolva"), .env = {"DEVICE=ttyS1"}};
+  node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(SIGHUP)};
+
+  const e2e::RunResult result = RunNode(dir, node);
+
+  EXPECT_EQ(result.exitCode, 1) << result.Dump();
+  EXPECT_EQ(result.raw, "") << result.Dump();
+  EXPECT_EQ(BbsArguments(dir), std::nullopt);
+  EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
+            (std::vector<std::string>{"==== DATE line ttyS1", "tolva-node: SIGHUP passed on to Tolva",
+                                      "tolva-node: Tolva's run had not ended 5 seconds after SIGHUP; it is killed",
+                                      "==== exit 137: ended by signal 9", kStopped}));
+}
+
+// A run that takes longer than TOLVA_TIMEOUT is killed, and the BBS starts
+// without auto-login: a TOLVA that sleeps, and Tolva's own run held at the
+// opening of its user file.
+TEST(NodeCall, ARunLongerThanTolvaTimeoutIsKilled) {
+  for (const bool ownRun : {false, true}) {
+    SCOPED_TRACE(ownRun ? "Tolva's own run" : "a TOLVA");
+    e2e::TempDir dir, reports;
+    MakeBbs(dir, {.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}}});
+    WriteProgram(dir, "sleepy-tolva", "#!/bin/sh\nexec sleep 30\n");
+    Node node{.env = {"DEVICE=ttyS1", "TOLVA_TIMEOUT=1"}};
+    if (ownRun) {
+      node.program = TOLVA_NODE_FOR_FAULTS;
+      const std::vector<std::string> faults = e2e::FaultEnvironment("open:file=user.bbs:hold", reports.File("faults"));
+      node.env.insert(node.env.end(), faults.begin(), faults.end());
+    } else {
+      node.tolva = dir.File("bin/sleepy-tolva");
+    }
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
+    const std::vector<std::string> lines = NodeLines(dir.Read(kConsoleLog));
+    EXPECT_EQ(lines, (std::vector<std::string>{"==== DATE line ttyS1",
+                                               "tolva-node: Tolva's run had not ended after 1 second (TOLVA_TIMEOUT); "
+                                               "it is killed and the BBS starts without auto-login",
+                                               "==== exit 137: ended by signal 9"}));
+  }
+}
+
+// Under a file-size limit smaller than the console log, a write to it fails
+// (EFBIG) instead of ending the node: its lines go to the system log, and
+// the call goes on as without the limit.
+TEST(NodeCall, AFileSizeLimitBelowTheConsoleLogsSize) {
+  e2e::TempDir dir;
+  const std::string earlier(4096, '.');
+  MakeBbs(dir, {.files = {{kConsoleLog, earlier}}});
+  ASSERT_EQ(chmod(dir.File(kConsoleLog).c_str(), 0600), 0);
+  // 1 block: 512 bytes under sh's ulimit, 1024 under bash's.
+  const Node node{.startedBy = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$@\"", "sh"}};
+
+  const e2e::RunResult result = RunNode(dir, node);
+
+  EXPECT_EQ(result.exitCode, 0) << result.Dump();
+  EXPECT_EQ(result.raw, "") << result.Dump();
+  EXPECT_EQ(BbsArguments(dir), kSam);
+  EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+  EXPECT_EQ(dir.Read(kConsoleLog), earlier);
+  EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
 }
 
 // The BBS is the node's own process, exec'd by it: the process id the getty

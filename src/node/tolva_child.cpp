@@ -27,8 +27,16 @@ constexpr int kSecondsAfterStop = 5;
 
 [[noreturn]] void BecomeTolva(int loginWord, const TolvaUser& user) {
   const NodeEnvironment& environment = node.environment;
-  const bool ownTerminal = environment.terminal == kOwnTerminal;
-  if (!ownTerminal) StartOwnSession();
+  // Off the caller's line: a session of its own where it is to take the
+  // terminal TOLVA_TERMINAL names, a process group without a terminal
+  // otherwise; on the node's own terminal for a try by hand.
+  if (node.terminalUsable) {
+    StartOwnSession();
+  } else if (environment.terminal != kOwnTerminal && !LeaveControllingTerminal()) {
+    Say(std::string("cannot take Tolva's run off the caller's line (") + std::strerror(errno) + ")");
+    Say("Tolva is not run; the BBS starts without auto-login");
+    _exit(126);
+  }
   if (!TakeTolvaUser(user)) _exit(126);
   if (!PointStandardDescriptors(node.consoleLog.IsOpen() ? node.consoleLog.Get() : -1)) {
     // No console log: the run's text is dropped.

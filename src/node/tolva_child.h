@@ -1,6 +1,8 @@
 #pragma once
-// Tolva's run, in the node's one child process: in a session of its own
-// (unless TOLVA_TERMINAL is the node's own terminal), as the user
+// Tolva's run, in the node's one child process, off the caller's line: in a
+// process group of its own without a controlling terminal, or in a session
+// of its own when it takes the terminal TOLVA_TERMINAL names (on the node's
+// own when TOLVA_TERMINAL is /dev/tty), as the user
 // ChooseTolvaUser chose, with standard input from /dev/null and its console
 // on the console log, or on TOLVA_TERMINAL. The child runs Tolva's phases
 // itself, or execs TOLVA when that names a program; the login word comes back

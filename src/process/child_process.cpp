@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,14 @@ void KillChild(pid_t child, int& status) {
 }
 
 bool StartOwnSession() { return setsid() >= 0; }
+
+bool LeaveControllingTerminal() {
+  if (setpgid(0, 0) != 0) return false;
+  Descriptor controlling(OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0));
+  // None to give up.
+  if (!controlling.IsOpen()) return errno == ENXIO;
+  return ioctl(controlling.Get(), TIOCNOTTY) == 0;
+}
 
 bool TakeTerminalIfFree(const char* path) {
   // Without O_NOCTTY: a session leader without a controlling terminal gets

@@ -32,6 +32,13 @@ void KillChild(pid_t child, int& status);
 // In the child: a session of its own, without a controlling terminal.
 bool StartOwnSession();
 
+// In the child: a process group of its own, which then gives up its
+// controlling terminal (TIOCNOTTY, which for a process that leads no session
+// sends no signal): no signal of that terminal reaches it, and /dev/tty is no
+// terminal there. Lighter than a session of its own, which the scheduler
+// makes a group of its own. False when either step fails.
+bool LeaveControllingTerminal();
+
 // In the child, in its own session: opens the terminal at path, which then
 // becomes the session's controlling terminal if no other session holds it
 // (it is never taken from one). True when the process then has a controlling

@@ -210,8 +210,9 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
 
 // A run that ends with code 255, or a stop that reaches the node before or
 // while Tolva runs, never starts the BBS, whatever the batch file holds, and
-// the node ends with 1. Tolva runs in a session of its own, so a stop reaches
-// it only through the node, which passes it on. The position in the mailer's
+// the node ends with 1. Tolva runs in a process group of its own, off the
+// caller's line, so a stop reaches it only through the node, which passes it
+// on. The position in the mailer's
 // log is recorded all the same: the call's lines are not left for the next,
 // and no fresh file is left behind.
 TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {

@@ -27,6 +27,7 @@ constexpr int kSecondsAfterStop = 5;
 
 [[noreturn]] void BecomeTolva(int loginWord, const TolvaUser& user) {
   const NodeEnvironment& environment = node.environment;
+  if (!TakeTolvaUser(user)) _exit(126);
   // Off the caller's line: a session of its own where it is to take the
   // terminal TOLVA_TERMINAL names, a process group without a terminal
   // otherwise; on the node's own terminal for a try by hand.
@@ -37,7 +38,6 @@ constexpr int kSecondsAfterStop = 5;
     Say("Tolva is not run; the BBS starts without auto-login");
     _exit(126);
   }
-  if (!TakeTolvaUser(user)) _exit(126);
   if (!PointStandardDescriptors(node.consoleLog.IsOpen() ? node.consoleLog.Get() : -1)) {
     // No console log: the run's text is dropped.
     Descriptor nothing(OpenRetrying("/dev/null", O_RDWR | O_CLOEXEC, 0));

@@ -14,6 +14,7 @@
 #include "node/node_log.h"
 #include "node/old_batch.h"
 #include "node/tolva_child.h"
+#include "node/tolva_user.h"
 #include "process/given_state.h"
 
 namespace {
@@ -66,14 +67,17 @@ int RunNodeCall() {
   WriteHeading();
   if (!settingsRead) {
     Say("cannot read the configuration: " + problem + "; the BBS starts without auto-login");
+    // TOLVA_BATCH names the batch file without the configuration.
+    if (!node.environment.batch.empty()) RemoveOldBatch();
   } else {
     RemoveOldBatch();
     PrepareCallerId();
   }
   JudgeTerminal();
 
-  if (node.runTolva && !Stopped()) {
-    RunTolvaChild();
+  TolvaUser user;
+  if (node.runTolva && !Stopped() && ChooseTolvaUser(user)) {
+    RunTolvaChild(user);
     WriteClosing(node.tolvaStatus);
     if (!LogFileAsLookedAt()) node.loginWord.clear();
   }

@@ -13,6 +13,7 @@ struct NodeEnvironment {
   std::string consoleLog;      // TOLVA_CONSOLE_LOG: empty for the default beside LOGFILE
   std::string terminal;        // TOLVA_TERMINAL: empty for none
   std::string tolva;           // TOLVA: a program the child runs in place of Tolva's own run; empty for none
+  std::string timeout;         // TOLVA_TIMEOUT: the seconds Tolva's run may take; empty for the default
   bool callerIdSet = false;    // CALLER_ID is in the environment
   std::string callerId;        // CALLER_ID: the number the getty hands over
   std::string device;          // DEVICE: the caller's line, as the getty names it
@@ -20,9 +21,17 @@ struct NodeEnvironment {
 
 inline constexpr char kDefaultConfig[] = "/etc/tolva/tolva.cfg";
 inline constexpr char kDefaultBbs[] = "/opt/max/bin/max -w -p1";
+// TOLVA_TIMEOUT's default and its range.
+inline constexpr int kDefaultTolvaTimeout = 60;
+inline constexpr int kLeastTolvaTimeout = 1;
+inline constexpr int kMostTolvaTimeout = 3600;
 inline constexpr char kSourceLog[] = "log";
 inline constexpr char kSourceGetty[] = "getty";
 // The terminal that keeps the run on the node's own, for trying it by hand.
 inline constexpr char kOwnTerminal[] = "/dev/tty";
 
 NodeEnvironment ReadNodeEnvironment();
+
+// TOLVA_TIMEOUT's seconds: the default for an empty value; false, with the
+// default, for a value that is not a whole number in the range.
+bool TolvaTimeoutSeconds(const std::string& value, int& seconds);

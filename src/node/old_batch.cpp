@@ -1,15 +1,18 @@
 #include "node/old_batch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "files/closed_directory.h"
+#include "files/own_files.h"
 #include "files/resolve_path.h"
 #include "node/node_context.h"
 #include "node/node_log.h"
+#include "node/own_file_problem.h"
 #include "program/context.h"
 
 namespace {
@@ -20,15 +23,27 @@ constexpr int kMostNamesRemoved = 64;
 
 enum class Removal { NoneLeft, Removed, Failed };
 
+Removal Refuse(const std::string& path, const std::string& why) {
+  Say("cannot remove the old batch file " + path + " (" + why + "); the BBS starts without auto-login");
+  return Removal::Failed;
+}
+
 Removal RemoveIfOld(const std::string& path) {
+  // Where no file is, the walk's judgement is not needed.
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+  if (lstat(path.c_str(), &status) != 0) return Removal::NoneLeft;
+  OwnPlace place;
+  if (!FindOwnPlace(path, place)) {
+    if (errno == ENOENT) return Removal::NoneLeft;
+    return Refuse(path, OwnFileProblem(errno));
+  }
+  if (fstatat(place.directory.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
     return Removal::NoneLeft;
   }
-  if (unlink(path.c_str()) == 0) return Removal::Removed;
-  Say("cannot remove the old batch file " + path + " (" + std::strerror(errno) +
-      "); the BBS starts without auto-login");
-  return Removal::Failed;
+  if (!IsClosedDirectory(place.directory.Get())) return Refuse(path, OwnFileProblem(errno));
+  if (!RemoveOwnName(place)) return Refuse(path, std::strerror(errno));
+  return Removal::Removed;
 }
 
 }  // namespace

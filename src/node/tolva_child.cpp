@@ -1,11 +1,9 @@
 #include "node/tolva_child.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "files/file_calls.h"
 #include "node/node_context.h"
 #include "node/node_log.h"
+#include "process/call_stops.h"
 #include "process/child_process.h"
 #include "process/given_state.h"
 #include "process/run_program.h"
@@ -22,22 +21,23 @@
 namespace {
 
 constexpr long kMostLoginWordBytes = 255;
+// After a stop is passed on, the time the run has to end before it is
+// killed: the caller is gone, and the next call waits for the line.
+constexpr int kSecondsAfterStop = 5;
 
-const char* SignalName(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return "SIGTERM";
-  }
-}
-
-[[noreturn]] void BecomeTolva(int loginWord) {
+[[noreturn]] void BecomeTolva(int loginWord, const TolvaUser& user) {
   const NodeEnvironment& environment = node.environment;
-  const bool ownTerminal = environment.terminal == kOwnTerminal;
-  if (!ownTerminal) StartOwnSession();
+  if (!TakeTolvaUser(user)) _exit(126);
+  // Off the caller's line: a session of its own where it is to take the
+  // terminal TOLVA_TERMINAL names, a process group without a terminal
+  // otherwise; on the node's own terminal for a try by hand.
+  if (node.terminalUsable) {
+    StartOwnSession();
+  } else if (environment.terminal != kOwnTerminal && !LeaveControllingTerminal()) {
+    Say(std::string("cannot take Tolva's run off the caller's line (") + std::strerror(errno) + ")");
+    Say("Tolva is not run; the BBS starts without auto-login");
+    _exit(126);
+  }
   if (!PointStandardDescriptors(node.consoleLog.IsOpen() ? node.consoleLog.Get() : -1)) {
     // No console log: the run's text is dropped.
     Descriptor nothing(OpenRetrying("/dev/null", O_RDWR | O_CLOEXEC, 0));
@@ -47,16 +47,13 @@ const char* SignalName(int signal) {
     Say("TOLVA_TERMINAL " + environment.terminal +
         " is the terminal of another session, or cannot be opened; the run goes here");
   }
-  // The interrupt and quit keys act on the run as on one started by hand.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  RestoreGivenState(node.given);
+  GiveChildItsSignals(node.given);
   if (environment.tolva.empty()) {
     SecureProcess();
     RunTolva(environment.config.c_str(), loginWord, node.settingsRead);
   }
   fcntl(loginWord, F_SETFD, 0);
-  setenv("TOLVA_LOGIN_FD", std::to_string(loginWord).c_str(), 1);
+  SetForProgram("TOLVA_LOGIN_FD", std::to_string(loginWord));
   char* arguments[] = {const_cast<char*>(environment.tolva.c_str()), const_cast<char*>(environment.config.c_str()),
                        nullptr};
   RunProgram(arguments);
@@ -76,9 +73,57 @@ std::string ReadLoginWord(int fd) {
   return std::string(word, static_cast<std::size_t>(got));
 }
 
+// TOLVA_TIMEOUT's seconds, or the default with a message.
+int RunSeconds() {
+  int seconds = 0;
+  if (!TolvaTimeoutSeconds(node.environment.timeout, seconds)) {
+    Say("TOLVA_TIMEOUT must be a whole number of seconds from " + std::to_string(kLeastTolvaTimeout) + " to " +
+        std::to_string(kMostTolvaTimeout) + ", not " + node.environment.timeout + "; " + std::to_string(seconds) +
+        " is used");
+  }
+  return seconds;
+}
+
+// Waits for the child's end, passing the stops on; kills it when it runs
+// longer than TOLVA_TIMEOUT, or has not ended a few seconds after a stop.
+void AwaitTolva(pid_t child, int runSeconds, int& status) {
+  struct timespec deadline = MomentAfter(runSeconds);
+  bool stopDeadline = false;
+  int stop = 0;
+  for (;;) {
+    switch (AwaitChildOrStop(node.given, child, deadline, status, stop)) {
+      case ChildWait::Ended:
+        return;
+      case ChildWait::Stop:
+        if (node.stop == 0) {
+          node.stop = stop;
+          const struct timespec afterStop = MomentAfter(kSecondsAfterStop);
+          if (afterStop.tv_sec < deadline.tv_sec) {
+            deadline = afterStop;
+            stopDeadline = true;
+          }
+        }
+        if (PassSignal(child, stop)) Say(SignalName(stop) + " passed on to Tolva");
+        break;
+      case ChildWait::TimedOut:
+        KillChild(child, status);
+        if (stopDeadline) {
+          Say("Tolva's run had not ended " + std::to_string(kSecondsAfterStop) + " seconds after " +
+              SignalName(node.stop) + "; it is killed");
+        } else {
+          Say("Tolva's run had not ended after " + std::to_string(runSeconds) +
+              (runSeconds == 1 ? " second" : " seconds") +
+              " (TOLVA_TIMEOUT); it is killed and the BBS starts without auto-login");
+        }
+        return;
+    }
+  }
+}
+
 }  // namespace
 
-void RunTolvaChild() {
+void RunTolvaChild(const TolvaUser& user) {
+  const int runSeconds = RunSeconds();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     Say(std::string("cannot run Tolva (") + std::strerror(errno) + ")");
@@ -94,15 +139,11 @@ void RunTolvaChild() {
   }
   if (child == 0) {
     wordIn = Descriptor();
-    BecomeTolva(wordOut.Release());
+    BecomeTolva(wordOut.Release(), user);
   }
   wordOut = Descriptor();
   int status = 0;
-  int stop = 0;
-  while (!AwaitChildOrStop(node.given, child, status, stop)) {
-    if (node.stop == 0) node.stop = stop;
-    if (PassSignal(child, stop)) Say(std::string(SignalName(stop)) + " passed on to Tolva");
-  }
+  AwaitTolva(child, runSeconds, status);
   node.tolvaStatus = ShellStatus(status);
   // The word is written before the run ends, and is short: it is all there.
   fcntl(wordIn.Get(), F_SETFL, O_NONBLOCK);

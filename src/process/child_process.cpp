@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,38 +11,86 @@
 #include "files/descriptor.h"
 #include "files/file_calls.h"
 #include "files/retry.h"
+#include "process/call_stops.h"
 #include "process/given_state.h"
+
+namespace {
+
+constexpr long kNanosecondsPerSecond = 1000000000;
+
+struct timespec Now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+// The time from now until the moment; false when it is past.
+bool TimeLeft(const struct timespec& until, struct timespec& left) {
+  const struct timespec now = Now();
+  left.tv_sec = until.tv_sec - now.tv_sec;
+  left.tv_nsec = until.tv_nsec - now.tv_nsec;
+  if (left.tv_nsec < 0) {
+    left.tv_nsec += kNanosecondsPerSecond;
+    --left.tv_sec;
+  }
+  return left.tv_sec > 0 || (left.tv_sec == 0 && left.tv_nsec > 0);
+}
+
+}  // namespace
 
 pid_t StartChildProcess() { return fork(); }
 
-bool AwaitChildOrStop(const GivenState& given, pid_t child, int& status, int& stop) {
-  sigset_t events;
-  sigemptyset(&events);
+struct timespec MomentAfter(int seconds) {
+  struct timespec moment = Now();
+  moment.tv_sec += seconds;
+  return moment;
+}
+
+ChildWait AwaitChildOrStop(const GivenState& given, pid_t child, const struct timespec& until, int& status, int& stop) {
+  sigset_t events = CallStops();
   sigaddset(&events, SIGCHLD);
-  sigaddset(&events, SIGINT);
-  sigaddset(&events, SIGHUP);
-  sigaddset(&events, SIGTERM);
   for (;;) {
     // The child may have ended before its SIGCHLD was waited for.
     const pid_t ended = RetryWhileInterrupted([&] { return waitpid(child, &status, WNOHANG); });
-    if (ended == child) return true;
+    if (ended == child) return ChildWait::Ended;
     if (ended < 0) {
       // No child to wait for: counted as ended by the signal that ends a
       // process that cannot go on.
       status = SIGKILL;
-      return true;
+      return ChildWait::Ended;
     }
-    const int signal = RetryWhileInterrupted([&] { return sigwaitinfo(&events, nullptr); });
+    struct timespec left;
+    if (!TimeLeft(until, left)) return ChildWait::TimedOut;
+    const int signal = sigtimedwait(&events, nullptr, &left);
     if (IsStopSignal(given, signal)) {
       stop = signal;
-      return false;
+      return ChildWait::Stop;
     }
   }
 }
 
-bool PassSignal(pid_t child, int signal) { return kill(child, signal) == 0; }
+bool PassSignal(pid_t child, int signal) {
+  if (kill(child, signal) != 0) return false;
+  kill(child, SIGCONT);
+  return true;
+}
+
+void KillChild(pid_t child, int& status) {
+  // A child with a session or group of its own leads a group of its id.
+  if (getpgid(child) == child) kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  if (RetryWhileInterrupted([&] { return waitpid(child, &status, 0); }) != child) status = SIGKILL;
+}
 
 bool StartOwnSession() { return setsid() >= 0; }
+
+bool LeaveControllingTerminal() {
+  if (setpgid(0, 0) != 0) return false;
+  Descriptor controlling(OpenRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0));
+  // None to give up.
+  if (!controlling.IsOpen()) return errno == ENXIO;
+  return ioctl(controlling.Get(), TIOCNOTTY) == 0;
+}
 
 bool TakeTerminalIfFree(const char* path) {
   // Without O_NOCTTY: a session leader without a controlling terminal gets

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
-
 #include <ctime>
 
-namespace {
+#include "process/call_stops.h"
 
-constexpr int kStops[] = {SIGINT, SIGHUP, SIGTERM};
+namespace {
 
 // For the handler of EndOnStopUntilExec.
 int g_stopMessageFd = -1;
@@ -22,27 +21,29 @@ void EndOnStop(int) {
   _exit(1);
 }
 
-sigset_t StopSignals() {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int stop : kStops) sigaddset(&stops, stop);
-  return stops;
+void SetAction(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  sigaction(signal, &action, previous);
 }
 
 }  // namespace
 
 void TakeGivenState(GivenState& given) {
-  sigset_t blocked = StopSignals();
+  sigset_t blocked = CallStops();
   sigaddset(&blocked, SIGCHLD);
   sigprocmask(SIG_BLOCK, &blocked, &given.mask);
   sigemptyset(&given.ignoredStops);
-  for (int stop : kStops) {
+  for (int stop = 1; stop < NSIG; ++stop) {
+    if (!IsCallStop(stop)) continue;
     struct sigaction action {};
-    if (sigaction(stop, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) sigaddset(&given.ignoredStops, stop);
+    if (sigaction(stop, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN) {
+      sigaddset(&given.ignoredStops, stop);
+    }
   }
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigaction(SIGCHLD, &byDefault, &given.childAction);
+  SetAction(SIGCHLD, SIG_DFL, &given.childAction);
+  SetAction(SIGXFSZ, SIG_IGN, &given.fileSizeAction);
   given.umask = umask(077);
   getrlimit(RLIMIT_CORE, &given.core);
   struct rlimit noCore = given.core;
@@ -53,16 +54,17 @@ void TakeGivenState(GivenState& given) {
 void RestoreGivenState(const GivenState& given) {
   setrlimit(RLIMIT_CORE, &given.core);
   umask(given.umask);
+  sigaction(SIGXFSZ, &given.fileSizeAction, nullptr);
   sigaction(SIGCHLD, &given.childAction, nullptr);
   sigprocmask(SIG_SETMASK, &given.mask, nullptr);
 }
 
 bool IsStopSignal(const GivenState& given, int signal) {
-  return (signal == SIGINT || signal == SIGHUP || signal == SIGTERM) && sigismember(&given.ignoredStops, signal) == 0;
+  return IsCallStop(signal) && sigismember(&given.ignoredStops, signal) == 0;
 }
 
 int TakePendingStop(const GivenState& given) {
-  const sigset_t stops = StopSignals();
+  const sigset_t stops = CallStops();
   const struct timespec now {};
   for (;;) {
     const int signal = sigtimedwait(&stops, nullptr, &now);
@@ -71,13 +73,16 @@ int TakePendingStop(const GivenState& given) {
   }
 }
 
+void GiveChildItsSignals(const GivenState& given) {
+  SetAction(SIGINT, SIG_DFL);
+  SetAction(SIGQUIT, SIG_DFL);
+  RestoreGivenState(given);
+}
+
 void EndOnStopUntilExec(const GivenState& given, int fd, const char* message) {
   g_stopMessageFd = fd;
   g_stopMessage = message;
-  struct sigaction ending {};
-  ending.sa_handler = EndOnStop;
-  sigfillset(&ending.sa_mask);
-  for (int stop : kStops) {
-    if (IsStopSignal(given, stop)) sigaction(stop, &ending, nullptr);
+  for (int stop = 1; stop < NSIG; ++stop) {
+    if (IsStopSignal(given, stop)) SetAction(stop, EndOnStop);
   }
 }

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+
+bool SetForProgram(const char* name, const std::string& value) { return setenv(name, value.c_str(), 1) == 0; }
 
 void RunProgram(char* const argv[]) { execvp(argv[0], argv); }
 

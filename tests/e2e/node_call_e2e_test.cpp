@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -156,6 +157,29 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
        {"CALLERID.TXT", "LOGIN.BAT"},
        "tolva-node: MAILER_LOG mailer.log is the configuration's LOGFILE; give LOGFILE a file of its own\n"
        "tolva-node: Tolva is not run; the BBS starts without auto-login\n"},
+      // TOLVA_BATCH names the batch file without the configuration.
+      {"TOLVA_BATCH and a configuration that cannot be read",
+       Bbs{.files = {{"broken.cfg", "LOGFILE mailer.log\r\n"}, {"other.bat", staleLine}}},
+       Node{.config = "broken.cfg", .batch = "other.bat", .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}},
+       ownSwitches,
+       {},
+       {"other.bat", "CALLERID.TXT", "LOGIN.BAT"},
+       "tolva-node: cannot read the configuration: "},
+      {"the longest TOLVA_TIMEOUT", Bbs(), Node{.env = {"TOLVA_TIMEOUT=3600"}}, sam, {}, {}},
+      {"a TOLVA_TIMEOUT of 0",
+       Bbs(),
+       Node{.env = {"TOLVA_TIMEOUT=0"}},
+       sam,
+       {},
+       {},
+       "tolva-node: TOLVA_TIMEOUT must be a whole number of seconds from 1 to 3600, not 0; 60 is used\n"},
+      {"a TOLVA_TIMEOUT with a unit",
+       Bbs(),
+       Node{.env = {"TOLVA_TIMEOUT=90s"}},
+       sam,
+       {},
+       {},
+       "tolva-node: TOLVA_TIMEOUT must be a whole number of seconds from 1 to 3600, not 90s; 60 is used\n"},
   };
   for (const Case& c : cases) {
     for (const std::string& shell : Ways(c.throughWrapper)) {
@@ -186,15 +210,19 @@ TEST(NodeCall, StartsTheBbsWithTheLoginWordOrItsOwnSwitches) {
 
 // A run that ends with code 255, or a stop that reaches the node before or
 // while Tolva runs, never starts the BBS, whatever the batch file holds, and
-// the node ends with 1. Tolva runs in a session of its own, so a stop reaches
-// it only through the node, which passes it on. The position in the mailer's
-// log is recorded all the same: the call's lines are not left for the next.
+// the node ends with 1. Tolva runs in a process group of its own, off the
+// caller's line, so a stop reaches it only through the node, which passes it
+// on. The position in the mailer's
+// log is recorded all the same: the call's lines are not left for the next,
+// and no fresh file is left behind.
 TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
   enum class Moment {
-    StandInEnds255,    // a stand-in TOLVA ends as an interrupted run does
-    BeforeTolva,       // the stop is pending when the node starts
-    WhileStandInRuns,  // a stand-in TOLVA waits; the node passes the stop on
-    WhileTolvaWaits,   // Tolva's own run waits in a file call (held by the fault library)
+    StandInEnds255,     // a stand-in TOLVA ends as an interrupted run does
+    BeforeTolva,        // the stop is pending when the node starts
+    WhileStandInRuns,   // a stand-in TOLVA waits; the node passes the stop on
+    WhileStandInStops,  // a stand-in TOLVA has stopped itself; the stop reaches it all the same
+    WhileTolvaReads,    // Tolva's own run waits at the opening of its user file
+    WhileTolvaReadsOn,  // likewise, and the run then goes on after the signal
   };
   struct Case {
     const char* title;
@@ -209,21 +237,27 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       {"SIGTERM before Tolva starts", Moment::BeforeTolva, SIGTERM, ""},
       {"SIGINT before Tolva starts", Moment::BeforeTolva, SIGINT, ""},
       {"SIGHUP before Tolva starts", Moment::BeforeTolva, SIGHUP, ""},
+      {"SIGQUIT before Tolva starts", Moment::BeforeTolva, SIGQUIT, ""},
+      {"SIGUSR1 before Tolva starts", Moment::BeforeTolva, SIGUSR1, ""},
+      {"SIGPIPE before Tolva starts", Moment::BeforeTolva, SIGPIPE, ""},
+      {"SIGALRM before Tolva starts", Moment::BeforeTolva, SIGALRM, ""},
       {"SIGTERM while a TOLVA runs", Moment::WhileStandInRuns, SIGTERM, "==== exit 143: ended by signal 15"},
       {"SIGINT while a TOLVA runs", Moment::WhileStandInRuns, SIGINT, "==== exit 130: ended by signal 2"},
       {"SIGHUP while a TOLVA runs, through the wrapper", Moment::WhileStandInRuns, SIGHUP,
        "==== exit 129: ended by signal 1", true},
-      {"SIGTERM while Tolva runs", Moment::WhileTolvaWaits, SIGTERM, "==== exit 255: interrupted"},
-      {"SIGHUP while Tolva runs", Moment::WhileTolvaWaits, SIGHUP, "==== exit 255: interrupted"},
-      // The held call is made once the interrupt is handled: the run goes on.
-      {"Ctrl-C while Tolva runs", Moment::WhileTolvaWaits, SIGINT, "==== exit 255: interrupted"},
+      {"SIGUSR1 while a TOLVA runs", Moment::WhileStandInRuns, SIGUSR1, "==== exit 138: ended by signal 10"},
+      {"SIGHUP while a TOLVA is stopped", Moment::WhileStandInStops, SIGHUP, "==== exit 129: ended by signal 1"},
+      {"SIGTERM while Tolva runs", Moment::WhileTolvaReads, SIGTERM, "==== exit 255: interrupted"},
+      {"SIGHUP while Tolva runs", Moment::WhileTolvaReads, SIGHUP, "==== exit 255: interrupted"},
+      {"SIGQUIT while Tolva runs", Moment::WhileTolvaReads, SIGQUIT, "==== exit 255: interrupted"},
+      {"Ctrl-C while Tolva runs", Moment::WhileTolvaReadsOn, SIGINT, "==== exit 255: interrupted"},
   };
   const std::string oldLines = "Dec 20 11:00:00 mgetty[70]: NMBR = 2505550142\n";
   const std::string newLines = "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\n";
   for (const Case& c : cases) {
     for (const std::string& shell : Ways(c.throughWrapper)) {
       SCOPED_TRACE(WayName(shell) + ": " + c.title);
-      e2e::TempDir dir, faults;
+      e2e::TempDir dir, reports;
       MakeBbs(dir, {.logNumber = "",
                     .files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"},
                               {"syslog", oldLines + newLines},
@@ -237,6 +271,7 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
                                            std::to_string(oldLines.size()) + " syslog\n");
       ASSERT_EQ(chmod(dir.File("mailer.log.position").c_str(), 0600), 0);
       Node node{.shell = shell, .env = {"TOLVA_CONSOLE_LOG=" + kConsoleLog}};
+      const std::string name = c.signal == 0 ? "" : sigabbrev_np(c.signal);
       std::string passedOn;
       // This call's lines are those the mailer added to syslog since the record.
       node.mailerLog = "syslog";
@@ -245,36 +280,38 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
           WriteProgram(dir, "fake-tolva", "#!/bin/sh\nprintf 'MAX -jSam;Q;Sample -W\\r\\n' > LOGIN.BAT\nexit 255\n");
           node.tolva = dir.File("bin/fake-tolva");
           break;
-        case Moment::BeforeTolva: {
+        case Moment::BeforeTolva:
           // Blocked and pending when the node starts, as the node holds it.
-          const std::string name = c.signal == SIGTERM ? "TERM" : c.signal == SIGINT ? "INT" : "HUP";
           node.startedBy = {"/usr/bin/perl", "-e",
                             "use POSIX; sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIG" + name + ")); kill '" + name +
                                 "', $$; exec {$ARGV[0]} @ARGV; exit 127"};
           break;
-        }
         case Moment::WhileStandInRuns:
           WriteProgram(dir, "slow-tolva", "#!/bin/sh\n: > tolva-runs\nexec sleep 10\n");
           node.tolva = dir.File("bin/slow-tolva");
           node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(c.signal)};
           break;
-        case Moment::WhileTolvaWaits: {
-          // Tolva's run waits in its opening of OUTPUT, which the node never
-          // opens; the node is the fault library's build, through the wrapper.
-          node.shell = "/bin/sh";
-          node.env = e2e::FaultEnvironment("open:file=callerid.txt:hold", faults.File("report"));
-          node.env.insert(node.env.end(),
-                          {std::string("TOLVA_NODE=") + TOLVA_NODE_FOR_FAULTS, "TOLVA_CONSOLE_LOG=" + kConsoleLog});
-          node.steps = {e2e::Do([&faults](int) { AwaitInFile(faults, "report", "open"); }), e2e::SendSignal(c.signal)};
+        case Moment::WhileStandInStops:
+          WriteProgram(dir, "stopped-tolva", "#!/bin/sh\n: > tolva-runs\nkill -STOP $$\nexec sleep 10\n");
+          node.tolva = dir.File("bin/stopped-tolva");
+          node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SleepMs(100),
+                        e2e::SendSignal(c.signal)};
+          break;
+        case Moment::WhileTolvaReads:
+        case Moment::WhileTolvaReadsOn: {
+          // The fault library holds the run's opening of its user file until
+          // a signal is handled.
+          node.program = TOLVA_NODE_FOR_FAULTS;
+          const std::vector<std::string> faults =
+              e2e::FaultEnvironment("open:file=user.bbs:hold", reports.File("faults"));
+          node.env.insert(node.env.end(), faults.begin(), faults.end());
+          node.steps = {e2e::Do([&reports](int) { AwaitInFile(reports, "faults", "user.bbs"); }),
+                        e2e::SendSignal(c.signal)};
           break;
         }
       }
-      if (c.moment == Moment::WhileStandInRuns || c.moment == Moment::WhileTolvaWaits) {
-        passedOn = std::string("tolva-node: ") +
-                   (c.signal == SIGTERM  ? "SIGTERM"
-                    : c.signal == SIGINT ? "SIGINT"
-                                         : "SIGHUP") +
-                   " passed on to Tolva\n";
+      if (c.moment != Moment::StandInEnds255 && c.moment != Moment::BeforeTolva) {
+        passedOn = "tolva-node: SIG" + name + " passed on to Tolva\n";
       }
 
       const e2e::RunResult result = RunNode(dir, node);
@@ -292,8 +329,83 @@ TEST(NodeCall, AStoppedCallDoesNotStartTheBbs) {
       }
       EXPECT_EQ(dir.Read("mailer.log.position"), recordAfter);
       EXPECT_EQ(dir.Read("mailer.log"), kOwnFirstLine + "Dec 20 12:00:06 mgetty[77]: NMBR = 5551234\r\n");
+      EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
     }
   }
+}
+
+// A run that has not ended 5 seconds after the line hung up (here a TOLVA
+// that ignores SIGHUP) is killed, and the BBS is not started: the call is
+// over, and the line is free for the next.
+TEST(NodeCall, ARunThatOutlivesTheHangUpIsKilled) {
+  e2e::TempDir dir;
+  MakeBbs(dir, {});
+  WriteProgram(dir, "deaf-tolva", "#!/bin/sh\ntrap '' HUP\n: > tolva-runs\nexec sleep 30\n");
+  Node node{.tolva = dir.File("bin/deaf-tolva"), .env = {"DEVICE=ttyS1"}};
+  node.steps = {e2e::Do([&dir](int) { AwaitInFile(dir, "tolva-runs", ""); }), e2e::SendSignal(SIGHUP)};
+
+  const e2e::RunResult result = RunNode(dir, node);
+
+  EXPECT_EQ(result.exitCode, 1) << result.Dump();
+  EXPECT_EQ(result.raw, "") << result.Dump();
+  EXPECT_EQ(BbsArguments(dir), std::nullopt);
+  EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
+            (std::vector<std::string>{"==== DATE line ttyS1", "tolva-node: SIGHUP passed on to Tolva",
+                                      "tolva-node: Tolva's run had not ended 5 seconds after SIGHUP; it is killed",
+                                      "==== exit 137: ended by signal 9", kStopped}));
+}
+
+// A run that takes longer than TOLVA_TIMEOUT is killed, and the BBS starts
+// without auto-login: a TOLVA that sleeps, and Tolva's own run held at the
+// opening of its user file.
+TEST(NodeCall, ARunLongerThanTolvaTimeoutIsKilled) {
+  for (const bool ownRun : {false, true}) {
+    SCOPED_TRACE(ownRun ? "Tolva's own run" : "a TOLVA");
+    e2e::TempDir dir, reports;
+    MakeBbs(dir, {.files = {{"LOGIN.BAT", "MAX -jOlga;Other -W\r\n"}}});
+    WriteProgram(dir, "sleepy-tolva", "#!/bin/sh\nexec sleep 30\n");
+    Node node{.env = {"DEVICE=ttyS1", "TOLVA_TIMEOUT=1"}};
+    if (ownRun) {
+      node.program = TOLVA_NODE_FOR_FAULTS;
+      const std::vector<std::string> faults = e2e::FaultEnvironment("open:file=user.bbs:hold", reports.File("faults"));
+      node.env.insert(node.env.end(), faults.begin(), faults.end());
+    } else {
+      node.tolva = dir.File("bin/sleepy-tolva");
+    }
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(result.raw, "") << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
+    const std::vector<std::string> lines = NodeLines(dir.Read(kConsoleLog));
+    EXPECT_EQ(lines, (std::vector<std::string>{"==== DATE line ttyS1",
+                                               "tolva-node: Tolva's run had not ended after 1 second (TOLVA_TIMEOUT); "
+                                               "it is killed and the BBS starts without auto-login",
+                                               "==== exit 137: ended by signal 9"}));
+  }
+}
+
+// Under a file-size limit smaller than the console log, a write to it fails
+// (EFBIG) instead of ending the node: its lines go to the system log, and
+// the call goes on as without the limit.
+TEST(NodeCall, AFileSizeLimitBelowTheConsoleLogsSize) {
+  e2e::TempDir dir;
+  const std::string earlier(4096, '.');
+  MakeBbs(dir, {.files = {{kConsoleLog, earlier}}});
+  ASSERT_EQ(chmod(dir.File(kConsoleLog).c_str(), 0600), 0);
+  // 1 block: 512 bytes under sh's ulimit, 1024 under bash's.
+  const Node node{.startedBy = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$@\"", "sh"}};
+
+  const e2e::RunResult result = RunNode(dir, node);
+
+  EXPECT_EQ(result.exitCode, 0) << result.Dump();
+  EXPECT_EQ(result.raw, "") << result.Dump();
+  EXPECT_EQ(BbsArguments(dir), kSam);
+  EXPECT_EQ(dir.Read("CALLERID.TXT"), "555-1234\r\n");
+  EXPECT_EQ(dir.Read(kConsoleLog), earlier);
+  EXPECT_EQ(FreshCopiesLeft(dir), std::vector<std::string>{});
 }
 
 // The BBS is the node's own process, exec'd by it: the process id the getty

@@ -1,5 +1,5 @@
-// Where the node puts Tolva's console: off the caller's line, in a session of
-// its own, its text in the console log; on a terminal the sysop names; on the
+// Where the node puts Tolva's console: off the caller's line, in a process
+// group of its own without a controlling terminal, its text in the console log; on a terminal the sysop names; on the
 // node's own terminal for a try by hand. (When the console log cannot be
 // written: node_syslog_e2e_test.cpp.)
 
@@ -94,8 +94,10 @@ Bbs GettyBbs() {
   return bbs;
 }
 
-// By default Tolva has no controlling terminal, standard input from
-// /dev/null and a session of its own; its console text is in the console log.
+// By default Tolva has no controlling terminal (/dev/tty is none there) and
+// a process group of its own, so that no signal of the caller's line reaches
+// it and nothing of its reaches the line; standard input from /dev/null; its
+// console text is in the console log.
 // A stand-in TOLVA notes how it was started, then runs the real one, which
 // hands the login word back through TOLVA_LOGIN_FD.
 TEST(NodeConsole, TolvaRunsOffTheCallersLine) {
@@ -104,8 +106,9 @@ TEST(NodeConsole, TolvaRunsOffTheCallersLine) {
       "{\n"
       "  readlink /proc/$$/fd/0\n"
       "  if (: < /dev/tty) 2> /dev/null; then echo a terminal; else echo no terminal; fi\n"
-      "  read -r pid command state parent group session rest < /proc/$$/stat\n"
-      "  if [ \"$session\" = $$ ]; then echo its own session; else echo the node\\'s session; fi\n"
+      "  read -r pid command state parent group session terminal rest < /proc/$$/stat\n"
+      "  if [ \"$group\" = $$ ]; then echo its own process group; else echo the node\\'s process group; fi\n"
+      "  echo \"controlling terminal $terminal\"\n"
       "  echo \"$parent\"\n"
       "  echo \"$@\"\n"
       "} > probe.txt\n"
@@ -130,8 +133,8 @@ TEST(NodeConsole, TolvaRunsOffTheCallersLine) {
     EXPECT_EQ(result.raw, "") << result.Dump();
     EXPECT_EQ(BbsArguments(dir), kSam);
     // Started by the node itself, with the configuration as its argument.
-    EXPECT_EQ(dir.Read("probe.txt"),
-              "/dev/null\nno terminal\nits own session\n" + std::to_string(nodePid) + "\ntolva.cfg\n");
+    EXPECT_EQ(dir.Read("probe.txt"), "/dev/null\nno terminal\nits own process group\ncontrolling terminal 0\n" +
+                                         std::to_string(nodePid) + "\ntolva.cfg\n");
     const std::string console = dir.Read(kConsoleLog);
     EXPECT_TRUE(Contains(console, kBannerDone + "Reading log file to extract Caller-id info\r\n")) << console;
     EXPECT_TRUE(Contains(console, "The caller's phone number is: 555-1234\r\n")) << console;

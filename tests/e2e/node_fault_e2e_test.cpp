@@ -8,8 +8,10 @@
 // new one whole, the position record the new one whole or none.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -213,8 +215,10 @@ void MakeBbs(const e2e::TempDir& dir, Source source) {
 
 // A call of the node as the getty makes it: the caller's line is the node's
 // terminal; standard output and error are caught to show that they stay empty.
-e2e::RunResult RunNode(const e2e::TempDir& dir, Source source, const std::string& faults, const std::string& report) {
+e2e::RunResult RunNode(const e2e::TempDir& dir, Source source, const std::string& faults, const std::string& report,
+                       const std::vector<e2e::Step>& steps = {}) {
   e2e::RunOptions options;
+  options.steps = steps;
   options.argv = {TOLVA_NODE_FOR_FAULTS};
   options.cwd = dir.Path();
   options.stdoutToFile = true;
@@ -326,6 +330,54 @@ TEST(NodeRecordFault, TheNextCallDoesNotGetThisCallsNumber) {
 
     EXPECT_EQ(next.exitCode, 0) << next.Dump();
     EXPECT_EQ(BbsArguments(dir), kPlain) << dir.Read("tolva-console.log");
+  }
+}
+
+// A stop that comes while the node makes this call's files (the fault
+// library pauses the node there) waits until they are whole: no fresh file is
+// left, LOGFILE and the position record are this call's, and then the BBS is
+// not started.
+TEST(NodeStopFault, AStopWhileTheFilesAreMadeLeavesThemWhole) {
+  struct Case {
+    const char* title;
+    Source source;
+    std::string pause;  // TOLVA_FAULT
+  };
+  const Case moments[] = {
+      {"at the fresh LOGFILE's first line", Source::Getty, "write:file=.tolva-node:nth=1:pause=300"},
+      {"at the fresh LOGFILE's first line, MAILER_LOG", Source::MailerLog, "write:file=.tolva-node:nth=1:pause=300"},
+      {"at the position record's renaming", Source::MailerLog, "rename:file=.position:pause=300"},
+  };
+  for (const Case& c : moments) {
+    for (const int signal : {SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, SIGRTMIN}) {
+      SCOPED_TRACE(std::string(c.title) + ", " + std::to_string(signal));
+      e2e::TempDir dir, reports;
+      MakeBbs(dir, c.source);
+      const std::string report = reports.File("faults");
+      const std::vector<e2e::Step> steps = {e2e::Do([&report](int) {
+                                              for (int tries = 0; tries < 1000 && access(report.c_str(), F_OK) != 0;
+                                                   ++tries) {
+                                                usleep(5000);
+                                              }
+                                            }),
+                                            e2e::SendSignal(signal)};
+
+      const e2e::RunResult result = RunNode(dir, c.source, c.pause, report, steps);
+
+      ASSERT_FALSE(result.timedOut) << result.Dump();
+      EXPECT_EQ(result.exitCode, 1) << result.Dump();
+      EXPECT_EQ(result.raw, "");
+      EXPECT_EQ(BbsArguments(dir), std::nullopt);
+      const std::string consoleLog = dir.Read("tolva-console.log");
+      EXPECT_TRUE(Contains(consoleLog, "tolva-node: interrupted; the BBS is not started\n")) << consoleLog;
+      EXPECT_EQ(dir.Read("calls.log"), c.source == Source::Getty ? kGettyLogFile : kMailerLogFile);
+      std::set<std::string> files = {"bin", "calls.log", "tolva-console.log", "tolva.cfg", "user.bbs", "users.txt"};
+      if (c.source == Source::MailerLog) {
+        files.insert({"mailer.log", "calls.log.position"});
+        EXPECT_EQ(dir.Read("calls.log.position"), RecordAt(dir, kEarlierLines.size() + kCallLines.size()));
+      }
+      EXPECT_EQ(e2e::Entries(dir.Path()), files);  // no fresh file left, Tolva not run
+    }
   }
 }
 

@@ -115,13 +115,17 @@ struct Node {
   std::vector<e2e::Step> steps{};
   // Words in front of the node's own, a program that then execs it.
   std::vector<std::string> startedBy{};
+  // "" runs the built tolva-node; another path runs that program (the one the
+  // fault library can reach, say).
+  std::string program{};
+  int timeoutMs = 10000;
 };
 
 inline e2e::RunResult RunNode(const e2e::TempDir& dir, const Node& node) {
   e2e::RunOptions options;
   options.argv = node.startedBy;
   if (node.shell.empty()) {
-    options.argv.push_back(TOLVA_NODE_BINARY);
+    options.argv.push_back(node.program.empty() ? std::string(TOLVA_NODE_BINARY) : node.program);
   } else {
     options.argv.push_back(node.shell);
     options.argv.push_back(kWrapper);
@@ -142,9 +146,11 @@ inline e2e::RunResult RunNode(const e2e::TempDir& dir, const Node& node) {
       "TOLVA_CONSOLE_LOG",
       "TOLVA_TERMINAL",
       "TOLVA_LOGIN_FD",
+      "TOLVA_TIMEOUT",
   };
   options.env.insert(options.env.end(), node.env.begin(), node.env.end());
   options.steps = node.steps;
+  options.timeoutMs = node.timeoutMs;
   return e2e::RunInPty(options);
 }
 

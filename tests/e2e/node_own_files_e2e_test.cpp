@@ -2,18 +2,25 @@
 // position record and the console log. A link, another user's file or a
 // named pipe in their place is refused, and nothing is written through it;
 // a console log that others may read is made the BBS user's alone. The way
-// to LOGFILE is judged alike whether its name is relative or absolute.
+// to LOGFILE is judged alike whether its name is relative or absolute. The old
+// batch file, removed only where it is the node's own; and, run as root, the
+// user Tolva's run takes.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "node_fixture.h"
+#include "support/fault_run.h"
 
 namespace {
 
@@ -224,6 +231,211 @@ TEST(NodeOwnFiles, AConsoleLogOthersMayReadIsMadeTheNodesAlone) {
   const std::string console = dir.Read(kConsoleLog);
   EXPECT_EQ(console.rfind(before, 0), 0u) << console;
   EXPECT_TRUE(Contains(console, "The caller's phone number is: 555-1234\r\n")) << console;
+}
+
+bool SkippedAsNotRoot(const char* title) {
+  if (geteuid() == 0) return false;
+  std::printf("skipped \"%s\": only a node run as root changes the user of Tolva's run\n", title);
+  return true;
+}
+
+std::string OwnFileWhy(int error) {
+  switch (error) {
+    case ELOOP:
+      return "it is a symbolic link, or one is on its way";
+    default:
+      return "it, or a directory on its way, belongs to another user or may be written by others";
+  }
+}
+
+// Run as root, the node runs Tolva as the owner of the node's directory
+// (with LOGFILE alone, the directory of OUTPUT, which holds LOGFILE's
+// record): that user's ids and groups from the password database, or the
+// directory's owner and group alone when the database does not know it.
+TEST(NodeOwnFiles, TolvaRunsAsTheNodeDirectorysOwner) {
+  struct Case {
+    const char* title;
+    uid_t uid;
+    gid_t gid;
+    bool ownRun;  // Tolva's own run, else a TOLVA that writes its ids
+  };
+  const Case cases[] = {
+      {"a user of the password database, a TOLVA", 65534, 65534, false},
+      {"a user of the password database, Tolva's own run", 65534, 65534, true},
+      {"a uid the password database does not know", 4242, 4343, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (SkippedAsNotRoot(c.title)) return;
+    const struct passwd* entry = getpwuid(c.uid);
+    if (c.uid != 4242 && entry == nullptr) {
+      std::printf("skipped \"%s\": no user %d\n", c.title, static_cast<int>(c.uid));
+      continue;
+    }
+    ASSERT_TRUE(c.uid != 4242 || entry == nullptr);
+    e2e::TempDir dir;
+    MakeBbs(dir, {.batch = "node/login.bat", .extraLines = "OUTPUT node/callerid.txt\r\n"});
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.File("user.bbs").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.File("node").c_str(), 0755), 0);
+    ASSERT_EQ(chown(dir.File("node").c_str(), c.uid, c.gid), 0);
+    WriteProgram(dir, "id-tolva", "#!/bin/sh\n{ id -u; id -g; id -G; } > node/ids\n");
+    Node node{.env = {"DEVICE=ttyS1"}};
+    if (!c.ownRun) node.tolva = dir.File("bin/id-tolva");
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    const std::string console = dir.Read(kConsoleLog);
+    EXPECT_FALSE(Contains(console, "tolva-node: ")) << console;
+    if (c.ownRun) {
+      EXPECT_EQ(BbsArguments(dir), kSam) << console;
+      struct stat status {};
+      ASSERT_EQ(stat(dir.File("node/CALLERID.TXT").c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, c.uid);
+      EXPECT_EQ(dir.Read("node/CALLERID.TXT"), "555-1234\r\n");
+      continue;
+    }
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches) << console;
+    // The groups: the database's for its user (none of them root's), the
+    // directory's group alone otherwise.
+    const gid_t gid = entry != nullptr ? entry->pw_gid : c.gid;
+    std::string groups = std::to_string(gid);
+    if (entry != nullptr) {
+      gid_t list[64];
+      int count = 64;
+      ASSERT_GE(getgrouplist(entry->pw_name, gid, list, &count), 0);
+      groups.clear();
+      for (int i = 0; i < count; ++i) groups += (i == 0 ? "" : " ") + std::to_string(list[i]);
+    }
+    EXPECT_EQ(dir.Read("node/ids"), std::to_string(c.uid) + "\n" + std::to_string(gid) + "\n" + groups + "\n");
+  }
+}
+
+// Where the node's directory is root's, Tolva's run keeps root's rights, so
+// it runs only when OUTPUT and BATCH lie where no other user may change
+// them; otherwise the BBS starts without auto-login and nothing is written.
+TEST(NodeOwnFiles, ARootNodeRunsNoTolvaOverOtherUsersDirectories) {
+  struct Case {
+    const char* title;
+    std::string keyword;  // OUTPUT or BATCH, in shared/
+    uid_t owner;          // of shared/
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"OUTPUT in another user's directory", "OUTPUT", 65534, 0755},
+      {"OUTPUT in a directory that all may write", "OUTPUT", 0, 0777},
+      {"OUTPUT in a sticky directory that all may write", "OUTPUT", 0, 01777},
+      {"BATCH in another user's directory", "BATCH", 65534, 0755},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (SkippedAsNotRoot(c.title)) return;
+    e2e::TempDir dir;
+    const bool output = c.keyword == "OUTPUT";
+    MakeBbs(dir, {.batch = output ? "login.bat" : "shared/login.bat",
+                  .extraLines = output ? "OUTPUT shared/callerid.txt\r\n" : "",
+                  .logNumber = ""});
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0755), 0);
+    ASSERT_EQ(chown(dir.File("shared").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), c.mode), 0);
+    const Node node{.env = {"DEVICE=ttyS1", "CALLER_ID_SOURCE=getty", "CALLER_ID=5551234"}};
+
+    const e2e::RunResult result = RunNode(dir, node);
+
+    EXPECT_EQ(result.exitCode, 0) << result.Dump();
+    EXPECT_EQ(BbsArguments(dir), kOwnSwitches);
+    EXPECT_EQ(e2e::Entries(dir.File("shared")), std::set<std::string>{});
+    EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
+    EXPECT_FALSE(dir.Exists("LOGIN.BAT"));
+    const std::string path = output ? "shared/CALLERID.TXT" : "shared/LOGIN.BAT";
+    EXPECT_EQ(NodeLines(dir.Read(kConsoleLog)),
+              (std::vector<std::string>{"==== DATE line ttyS1",
+                                        "tolva-node: Tolva's run would have root's rights (the node's directory is "
+                                        "root's), and " +
+                                            c.keyword + " " + path + " is not in a directory only root may change (" +
+                                            OwnFileWhy(EPERM) + ")",
+                                        "tolva-node: Tolva is not run; the BBS starts without auto-login"}));
+  }
+}
+
+// The old batch file is removed by its name alone, in a directory that no
+// other user owns or may write, reached without a link on the way; a link
+// in its place is removed itself, never what it leads to. Otherwise it
+// stays and the BBS starts without auto-login. Both sources.
+TEST(NodeOwnFiles, AnOldBatchFileIsRemovedOnlyWhereItIsTheNodesOwn) {
+  enum class Place {
+    LinkOnTheWay,     // BATCH's directory is a link to another directory, holding an old batch file
+    LinkInItsPlace,   // BATCH is a link to a file elsewhere
+    OtherUsersPlace,  // BATCH's directory is another user's
+    OpenPlace,        // BATCH's directory may be written by all
+  };
+  struct Case {
+    const char* title;
+    Place place;
+    bool rootOnly;
+  };
+  const Case cases[] = {
+      {"a link on the way to a root-only file", Place::LinkOnTheWay, true},
+      {"a link in its place to a root-only file", Place::LinkInItsPlace, false},
+      {"in another user's directory", Place::OtherUsersPlace, true},
+      {"in a directory all may write", Place::OpenPlace, false},
+  };
+  const std::string stale = "MAX -jOlga;Other -W\r\n";
+  for (const Case& c : cases) {
+    for (const std::string source : {"getty", "log"}) {
+      SCOPED_TRACE(std::string(c.title) + ", CALLER_ID_SOURCE=" + source);
+      if (c.rootOnly && SkippedAsNotRoot(c.title)) continue;
+      e2e::TempDir dir, elsewhere;
+      const bool inPlace = c.place == Place::LinkInItsPlace;
+      MakeBbs(dir,
+              {.batch = inPlace ? "login.bat" : "batch/login.bat", .logNumber = source == "getty" ? "" : "5551234"});
+      // The root-only file elsewhere.
+      elsewhere.Write("LOGIN.BAT", stale);
+      ASSERT_EQ(chmod(elsewhere.File("LOGIN.BAT").c_str(), 0600), 0);
+      std::string batch = "batch/LOGIN.BAT";
+      switch (c.place) {
+        case Place::LinkOnTheWay:
+          ASSERT_EQ(symlink(elsewhere.Path().c_str(), dir.File("batch").c_str()), 0);
+          break;
+        case Place::LinkInItsPlace:
+          batch = "LOGIN.BAT";
+          ASSERT_EQ(symlink(elsewhere.File("LOGIN.BAT").c_str(), dir.File(batch).c_str()), 0);
+          break;
+        case Place::OtherUsersPlace:
+        case Place::OpenPlace:
+          dir.Write(batch, stale);
+          ASSERT_EQ(chown(dir.File("batch").c_str(), c.place == Place::OpenPlace ? 0 : 65534, 0), 0);
+          ASSERT_EQ(chmod(dir.File("batch").c_str(), c.place == Place::OpenPlace ? 0777 : 0755), 0);
+          break;
+      }
+      Node node{.env = {"DEVICE=ttyS1", "CALLER_ID_SOURCE=" + source}};
+      if (source == "getty") node.env.push_back("CALLER_ID=5551234");
+
+      const e2e::RunResult result = RunNode(dir, node);
+
+      EXPECT_EQ(result.exitCode, 0) << result.Dump();
+      EXPECT_EQ(elsewhere.Read("LOGIN.BAT"), stale);
+      const std::string console = dir.Read(kConsoleLog);
+      if (inPlace) {
+        // The link went; Tolva wrote a batch file of its own there.
+        struct stat status {};
+        ASSERT_EQ(lstat(dir.File(batch).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(BbsArguments(dir), kSam) << console;
+        EXPECT_FALSE(Contains(console, "tolva-node: ")) << console;
+        continue;
+      }
+      EXPECT_EQ(BbsArguments(dir), kOwnSwitches) << console;
+      const int why = c.place == Place::LinkOnTheWay ? ELOOP : EPERM;
+      EXPECT_TRUE(Contains(console, "tolva-node: cannot remove the old batch file " + batch + " (" + OwnFileWhy(why) +
+                                        "); the BBS starts without auto-login\n"))
+          << console;
+      if (c.place != Place::LinkOnTheWay) {
+        EXPECT_TRUE(dir.Exists(batch));
+      }
+    }
+  }
 }
 
 #endif

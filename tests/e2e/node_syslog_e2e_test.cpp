@@ -113,6 +113,13 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
   const std::string samBatch = "MAX -jSam;Q;Sample -P/ETC/MAX/MAX.PRM -W\r\n";
   const std::string heading = "tolva-node: ==== DATE line ttyS1";
   const std::string done = "tolva-node: ==== exit 0: the run completed";
+  const std::string unreadable =
+      "tolva-node: cannot read the configuration: No LOGFILE keyword in the logfile!; the BBS starts without "
+      "auto-login";
+  const std::string notKnown =
+      "tolva-node: the node runs as root and its directory, whose owner Tolva's run would take, is not known (the "
+      "configuration could not be read)";
+  const std::string notRun = "tolva-node: Tolva is not run; the BBS starts without auto-login";
   const Case cases[] = {
       {"a console log in a missing directory",
        "",
@@ -135,18 +142,18 @@ TEST(NodeSyslog, AConsoleLogThatCannotBeWritten) {
        true},
       // The configuration names no LOGFILE, so there is no console log
       // beside it; Tolva's run fails as the configuration's reading did.
-      {"a configuration that cannot be read",
-       "LOGFILE \r\n",
-       "",
-       {"tolva-node: no console log (the configuration could not be read and TOLVA_CONSOLE_LOG is unset); Tolva's "
-        "console text is dropped",
-        heading,
-        "tolva-node: cannot read the configuration: No LOGFILE keyword in the logfile!; the BBS starts without "
-        "auto-login",
-        "tolva-node: ==== exit 3: a configuration error, or a file could not be used"},
-       kOwnSwitches,
-       "",
-       oldBatch},
+      // Run as root, the node does not know whose rights the run would have,
+      // and does not start it.
+      {"a configuration that cannot be read", "LOGFILE \r\n", "",
+       geteuid() == 0 ? std::vector<std::string>{"tolva-node: no console log (the configuration could not be read and "
+                                                 "TOLVA_CONSOLE_LOG is unset); Tolva's console text is dropped",
+                                                 heading, unreadable, notKnown, notRun}
+                      : std::vector<std::string>{"tolva-node: no console log (the configuration could not be read and "
+                                                 "TOLVA_CONSOLE_LOG is unset); Tolva's console text is dropped",
+                                                 heading, unreadable,
+                                                 "tolva-node: ==== exit 3: a configuration error, or a file could not "
+                                                 "be used"},
+       kOwnSwitches, "", oldBatch},
       // What the node's child says goes there too.
       {"a TOLVA that cannot be run",
        "",

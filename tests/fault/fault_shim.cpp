@@ -18,7 +18,9 @@
 //              cut=N: the file is cut to N bytes, then the call is made;
 //              and for every call: hold: the call waits until a signal is
 //              handled, then is made (the fault is reported, whole, before
-//              it waits, so a test can tell when to send the signal).
+//              it waits, so a test can tell when to send the signal);
+//              pause=MS: likewise, but the call waits MS milliseconds, for a
+//              process that holds its signals back.
 // A rule that cannot be read ends the process with code 125.
 // The first rule whose conditions hold acts. Each fault made is appended as a
 // line "CALL FILE ACTION" to the file TOLVA_FAULT_REPORT names, if set.
@@ -37,11 +39,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 enum class Call { Open, Read, Pread, Write, Close, Fchmod, Fchown, Rename, Ftruncate, None };
-enum class Action { Fail, Short, Zero, Cut, Hold };
+enum class Action { Fail, Short, Zero, Cut, Hold, Pause };
 
 constexpr int kMostRules = 16;
 constexpr int kMostDescriptors = 1024;
@@ -55,6 +58,7 @@ struct Rule {
   Action action = Action::Fail;
   int error = 0;
   long long cutTo = 0;
+  long long pauseMs = 0;
   char actionText[32] = {};
   long matched = 0;  // calls that met the conditions so far
 };
@@ -122,6 +126,11 @@ bool TakeField(Rule& rule, const char* field, std::size_t length) {
     rule.action = Action::Hold;
     return true;
   }
+  if (std::strncmp(text, "pause=", 6) == 0) {
+    rule.action = Action::Pause;
+    rule.pauseMs = std::atoll(text + 6);
+    return true;
+  }
   if (std::strncmp(text, "cut=", 4) == 0) {
     rule.action = Action::Cut;
     rule.cutTo = std::atoll(text + 4);
@@ -167,7 +176,7 @@ void ParseRules() {
         field = fieldEnd + 1;
       }
       const bool transfers = rule.call == Call::Read || rule.call == Call::Pread || rule.call == Call::Write;
-      const bool anyCall = rule.action == Action::Fail || rule.action == Action::Hold;
+      const bool anyCall = rule.action == Action::Fail || rule.action == Action::Hold || rule.action == Action::Pause;
       if (rule.actionText[0] == '\0' || (!anyCall && !transfers)) RefuseRules(rules);
     }
     start = *end == ';' ? end + 1 : end;
@@ -228,6 +237,14 @@ const Rule* Decide(Call call, const char* path, long long first = -1, long long 
     if (rule.every > 0 && (number - 1) % rule.every != 0) continue;
     if (rule.action == Action::Hold) {
       HoldUntilSignal(call, path, rule);
+      return nullptr;
+    }
+    if (rule.action == Action::Pause) {
+      Report(call, path, rule);
+      struct timespec left = {static_cast<time_t>(rule.pauseMs / 1000),
+                              static_cast<long>(rule.pauseMs % 1000) * 1000000};
+      while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+      }
       return nullptr;
     }
     Report(call, path, rule);
@@ -304,6 +321,7 @@ ssize_t Transfer(Call call, int fd, Real real, std::size_t count, long long offs
       return real(count > 1 ? count / 2 : count);
     case Action::Cut:
     case Action::Hold:  // Decide has waited already
+    case Action::Pause:
       break;
   }
   return real(count);

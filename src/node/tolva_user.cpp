@@ -1,0 +1,88 @@
+#include "node/tolva_user.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "files/closed_directory.h"
+#include "files/own_files.h"
+#include "files/resolve_path.h"
+#include "node/node_directory.h"
+#include "node/node_log.h"
+#include "node/own_file_problem.h"
+#include "process/run_as_user.h"
+#include "program/context.h"
+
+namespace {
+
+constexpr char kNotRun[] = "Tolva is not run; the BBS starts without auto-login";
+constexpr std::size_t kPasswordEntryBytes = 16384;
+
+bool Refuse(const std::string& why) {
+  Say(why);
+  Say(kNotRun);
+  return false;
+}
+
+// The user's name and group, when the password database knows the uid.
+void FindUserEntry(TolvaUser& user) {
+  std::vector<char> room(kPasswordEntryBytes);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(user.uid, &entry, room.data(), room.size(), &found) == 0 && found != nullptr) {
+    user.name = found->pw_name;
+    user.gid = found->pw_gid;
+  }
+}
+
+// A file that Tolva's run writes with root's rights: its directory and every
+// one on the way must be root's alone.
+bool RootMayWrite(const char* keyword, const ShortText& value) {
+  std::string path;
+  OwnPlace place;
+  if (!ResolvePath(value.View(), path) || !FindOwnPlace(path, place) || !IsClosedDirectory(place.directory.Get())) {
+    const int failure = errno;
+    return Refuse(std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword +
+                  " " + path + " is not in a directory only root may change (" + OwnFileProblem(failure) + ")");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChooseTolvaUser(TolvaUser& user) {
+  if (geteuid() != 0) return true;
+  const std::string directory = NodeDirectory();
+  if (directory.empty()) {
+    return Refuse(
+        "the node runs as root and its directory, whose owner Tolva's run would take, is not known (the "
+        "configuration could not be read)");
+  }
+  struct stat status;
+  if (stat(directory.c_str(), &status) != 0) {
+    return Refuse("cannot find the owner of the node's directory " + directory + " (" + std::strerror(errno) + ")");
+  }
+  if (status.st_uid != 0) {
+    user.change = true;
+    user.uid = status.st_uid;
+    user.gid = status.st_gid;
+    FindUserEntry(user);
+    return true;
+  }
+  return RootMayWrite("OUTPUT", program.settings.OutputFile) && RootMayWrite("BATCH", program.settings.BatchFile);
+}
+
+bool TakeTolvaUser(const TolvaUser& user) {
+  if (!user.change) return true;
+  const char* failedCall = "";
+  if (BecomeUser(user.name.empty() ? nullptr : user.name.c_str(), user.uid, user.gid, failedCall)) return true;
+  const int failure = errno;
+  const std::string who =
+      user.name.empty() ? "uid " + std::to_string(user.uid) : user.name + " (uid " + std::to_string(user.uid) + ")";
+  return Refuse("cannot run Tolva as the node directory's owner, " + who + ", group " + std::to_string(user.gid) +
+                ": " + failedCall + " failed (" + std::strerror(failure) + ")");
+}

@@ -63,6 +63,9 @@ bool Stopped() {
 int RunNodeCall() {
   std::string problem;
   const bool settingsRead = ReadConfiguration(problem);
+  TolvaUser user;
+  FindTolvaUser(user);
+  ActAsTolvaUser(user);
   OpenConsoleLog();
   WriteHeading();
   if (!settingsRead) {
@@ -74,8 +77,8 @@ int RunNodeCall() {
     PrepareCallerId();
   }
   JudgeTerminal();
+  if (!StopActingAsTolvaUser(user)) return kNotStarted;
 
-  TolvaUser user;
   if (node.runTolva && !Stopped() && ChooseTolvaUser(user)) {
     RunTolvaChild(user);
     WriteClosing(node.tolvaStatus);

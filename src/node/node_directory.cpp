@@ -1,8 +1,7 @@
 #include "node/node_directory.h"
 
-#include "files/resolve_path.h"
+#include "node/logfile_record.h"
 #include "node/node_context.h"
-#include "program/context.h"
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -16,7 +15,5 @@ std::string NodeDirectory() {
   const NodeEnvironment& environment = node.environment;
   const bool logFileAlone = environment.callerIdSource == kSourceLog && environment.mailerLog.empty();
   if (!logFileAlone) return node.logFile.empty() ? "" : DirectoryOf(node.logFile);
-  std::string output;
-  if (!ResolvePath(program.settings.OutputFile.View(), output)) return "";
-  return DirectoryOf(output);
+  return DirectoryOf(LogFileRecordPath());
 }

@@ -39,6 +39,12 @@ void FindUserEntry(TolvaUser& user) {
   }
 }
 
+// The user as a message names it: "NAME (uid U), group G", or "uid U, group G".
+std::string Who(const TolvaUser& user) {
+  const std::string uid = "uid " + std::to_string(user.uid);
+  return (user.name.empty() ? uid : user.name + " (" + uid + ")") + ", group " + std::to_string(user.gid);
+}
+
 // A file that Tolva's run writes with root's rights: its directory and every
 // one on the way must be root's alone.
 bool RootMayWrite(const char* keyword, const ShortText& value) {
@@ -54,25 +60,50 @@ bool RootMayWrite(const char* keyword, const ShortText& value) {
 
 }  // namespace
 
-bool ChooseTolvaUser(TolvaUser& user) {
-  if (geteuid() != 0) return true;
+void FindTolvaUser(TolvaUser& user) {
+  if (geteuid() != 0) return;
   const std::string directory = NodeDirectory();
   if (directory.empty()) {
-    return Refuse(
+    user.problem =
         "the node runs as root and its directory, whose owner Tolva's run would take, is not known (the "
-        "configuration could not be read)");
+        "configuration could not be read)";
+    return;
   }
   struct stat status;
   if (stat(directory.c_str(), &status) != 0) {
-    return Refuse("cannot find the owner of the node's directory " + directory + " (" + std::strerror(errno) + ")");
+    user.problem = "cannot find the owner of the node's directory " + directory + " (" + std::strerror(errno) + ")";
+    return;
   }
-  if (status.st_uid != 0) {
-    user.change = true;
-    user.uid = status.st_uid;
-    user.gid = status.st_gid;
-    FindUserEntry(user);
-    return true;
-  }
+  if (status.st_uid == 0) return;
+  user.change = true;
+  user.uid = status.st_uid;
+  user.gid = status.st_gid;
+  FindUserEntry(user);
+}
+
+bool ActAsTolvaUser(TolvaUser& user) {
+  if (!user.change || !user.problem.empty()) return true;
+  const char* failedCall = "";
+  if (ActAsUser(user.name.empty() ? nullptr : user.name.c_str(), user.uid, user.gid, failedCall)) return true;
+  const int failure = errno;
+  user.problem = "cannot make the node's files as the node directory's owner, " + Who(user) + ": " + failedCall +
+                 " failed (" + std::strerror(failure) + ")";
+  return false;
+}
+
+bool StopActingAsTolvaUser(const TolvaUser& user) {
+  if (!user.change || !user.problem.empty()) return true;
+  const char* failedCall = "";
+  if (ActAsRootAgain(failedCall)) return true;
+  Say(std::string("cannot take root's rights back (") + failedCall + " failed: " + std::strerror(errno) +
+      "); the BBS is not started");
+  return false;
+}
+
+bool ChooseTolvaUser(const TolvaUser& user) {
+  if (geteuid() != 0) return true;
+  if (!user.problem.empty()) return Refuse(user.problem);
+  if (user.change) return true;
   return RootMayWrite("OUTPUT", program.settings.OutputFile) && RootMayWrite("BATCH", program.settings.BatchFile);
 }
 
@@ -81,8 +112,6 @@ bool TakeTolvaUser(const TolvaUser& user) {
   const char* failedCall = "";
   if (BecomeUser(user.name.empty() ? nullptr : user.name.c_str(), user.uid, user.gid, failedCall)) return true;
   const int failure = errno;
-  const std::string who =
-      user.name.empty() ? "uid " + std::to_string(user.uid) : user.name + " (uid " + std::to_string(user.uid) + ")";
-  return Refuse("cannot run Tolva as the node directory's owner, " + who + ", group " + std::to_string(user.gid) +
-                ": " + failedCall + " failed (" + std::strerror(failure) + ")");
+  return Refuse("cannot run Tolva as the node directory's owner, " + Who(user) + ": " + failedCall + " failed (" +
+                std::strerror(failure) + ")");
 }

@@ -15,11 +15,28 @@ struct TolvaUser {
   bool change = false;  // the run takes uid, gid and the groups below
   uid_t uid = 0;
   gid_t gid = 0;
-  std::string name;  // the user's name in the password database; empty for none
+  std::string name;     // the user's name in the password database; empty for none
+  std::string problem;  // why Tolva may not run, when the user cannot be known
 };
 
+// Finds the user, without a word: for a node run as root, the owner of the
+// node's directory (the configuration read). user.problem says why it
+// cannot be known.
+void FindTolvaUser(TolvaUser& user);
+
+// A node run as root makes and judges its own files (the console log,
+// LOGFILE, its record, the old batch file) with the rights of the user
+// Tolva's run takes, so that root's rights are never used on that user's
+// files: ActAsTolvaUser takes them for a while, for a user to change to (else
+// it does nothing), and StopActingAsTolvaUser gives root's back before
+// Tolva's child and the BBS. False when a step fails: ActAsTolvaUser then
+// puts why in user.problem (and has changed nothing), StopActingAsTolvaUser
+// says it.
+bool ActAsTolvaUser(TolvaUser& user);
+bool StopActingAsTolvaUser(const TolvaUser& user);
+
 // Decides; false, with the messages that say why, when Tolva may not run.
-bool ChooseTolvaUser(TolvaUser& user);
+bool ChooseTolvaUser(const TolvaUser& user);
 
 // In the child, before anything is opened: takes the user. False, with a
 // message, when a step fails; the run must not go on.

@@ -180,10 +180,12 @@ TEST(NodeCallerId, AFileNotTheNodesOwnIsNotReplaced) {
        {{"mailer.log", own}},
        "LOGFILE mailer.log is not replaced (" + otherUser + ")",
        Plant::OtherUsers},
+      // Above the node's own directory, which is root's: a root node whose
+      // directory is another user's makes its files as that user instead.
       {"a directory on the way that is another user's",
-       "node1/mailer.log",
-       {{"node1/mailer.log", own}},
-       "LOGFILE node1/mailer.log cannot be written (" + otherUser + ")",
+       "node1/sub/mailer.log",
+       {{"node1/sub/mailer.log", own}},
+       "LOGFILE node1/sub/mailer.log cannot be written (" + otherUser + ")",
        Plant::OtherUsersDirectory},
   };
   for (const Case& c : cases) {

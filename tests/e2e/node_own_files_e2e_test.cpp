@@ -257,12 +257,14 @@ TEST(NodeOwnFiles, TolvaRunsAsTheNodeDirectorysOwner) {
     const char* title;
     uid_t uid;
     gid_t gid;
-    bool ownRun;  // Tolva's own run, else a TOLVA that writes its ids
+    bool ownRun;         // Tolva's own run, else a TOLVA that writes its ids
+    bool getty = false;  // the getty's number, in a LOGFILE the node writes there; else LOGFILE alone
   };
   const Case cases[] = {
       {"a user of the password database, a TOLVA", 65534, 65534, false},
       {"a user of the password database, Tolva's own run", 65534, 65534, true},
       {"a uid the password database does not know", 4242, 4343, false},
+      {"the getty's number, Tolva's own run", 65534, 65534, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -274,19 +276,35 @@ TEST(NodeOwnFiles, TolvaRunsAsTheNodeDirectorysOwner) {
     }
     ASSERT_TRUE(c.uid != 4242 || entry == nullptr);
     e2e::TempDir dir;
-    MakeBbs(dir, {.batch = "node/login.bat", .extraLines = "OUTPUT node/callerid.txt\r\n"});
+    MakeBbs(dir, {.batch = "node/login.bat",
+                  .logFile = c.getty ? "node/mailer.log" : "mailer.log",
+                  .extraLines = "OUTPUT node/callerid.txt\r\n",
+                  .logNumber = c.getty ? "" : "5551234"});
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.File("user.bbs").c_str(), 0644), 0);
     ASSERT_EQ(mkdir(dir.File("node").c_str(), 0755), 0);
     ASSERT_EQ(chown(dir.File("node").c_str(), c.uid, c.gid), 0);
+    // With LOGFILE alone the record lies beside OUTPUT, the owner's as the
+    // previous call left it.
+    if (!c.getty) {
+      ASSERT_EQ(rename(dir.File("mailer.log.position").c_str(), dir.File("node/mailer.log.position").c_str()), 0);
+      ASSERT_EQ(chown(dir.File("node/mailer.log.position").c_str(), c.uid, c.gid), 0);
+      ASSERT_EQ(chmod(dir.File("node/mailer.log.position").c_str(), 0600), 0);
+    }
     WriteProgram(dir, "id-tolva", "#!/bin/sh\n{ id -u; id -g; id -G; } > node/ids\n");
-    Node node{.env = {"DEVICE=ttyS1"}};
+    // The node makes its own files, the console log among them, as the
+    // directory's owner: the log lies in that directory.
+    Node node{.env = {"DEVICE=ttyS1", "TOLVA_CONSOLE_LOG=node/" + kConsoleLog}};
+    if (c.getty) node.env.insert(node.env.end(), {"CALLER_ID_SOURCE=getty", "CALLER_ID=5551234"});
     if (!c.ownRun) node.tolva = dir.File("bin/id-tolva");
 
     const e2e::RunResult result = RunNode(dir, node);
 
     EXPECT_EQ(result.exitCode, 0) << result.Dump();
-    const std::string console = dir.Read(kConsoleLog);
+    const std::string console = dir.Read("node/" + kConsoleLog);
+    struct stat made {};
+    ASSERT_EQ(stat(dir.File("node/" + kConsoleLog).c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, c.uid);
     EXPECT_FALSE(Contains(console, "tolva-node: ")) << console;
     if (c.ownRun) {
       EXPECT_EQ(BbsArguments(dir), kSam) << console;
@@ -294,6 +312,10 @@ TEST(NodeOwnFiles, TolvaRunsAsTheNodeDirectorysOwner) {
       ASSERT_EQ(stat(dir.File("node/CALLERID.TXT").c_str(), &status), 0);
       EXPECT_EQ(status.st_uid, c.uid);
       EXPECT_EQ(dir.Read("node/CALLERID.TXT"), "555-1234\r\n");
+      if (c.getty) {
+        ASSERT_EQ(stat(dir.File("node/MAILER.LOG").c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.uid);
+      }
       continue;
     }
     EXPECT_EQ(BbsArguments(dir), kOwnSwitches) << console;

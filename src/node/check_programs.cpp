@@ -73,9 +73,9 @@ std::string Joined(const std::vector<std::string>& words) {
 void CheckRunningUser() {
   if (geteuid() == 0) {
     ReportNote(
-        "tolva-node runs as root: its own files (LOGFILE, the position record, the console log) and their "
-        "directories must be root's, so a call refuses those of the BBS's user; name the BBS's user in "
-        "login.config (its second field), so that the node runs as that user");
+        "tolva-node runs as root: it makes its own files (LOGFILE, the position record, the console log) with the "
+        "rights of the node directory's owner, and Tolva's run takes that user; name the BBS's user in "
+        "login.config (its second field), so that the node runs as that user and root has no part in a call");
   } else {
     ReportOk("tolva-node runs as " + UserName(geteuid()));
   }

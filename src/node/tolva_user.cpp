@@ -39,26 +39,25 @@ void FindUserEntry(TolvaUser& user) {
   }
 }
 
-// The user as a message names it: "NAME (uid U), group G", or "uid U, group G".
+bool RootMayWrite(const char* keyword, const ShortText& value) {
+  std::string path;
+  if (OnlyRootMayChange(value, path)) return true;
+  const int failure = errno;
+  return Refuse(std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword +
+                " " + path + " is not in a directory only root may change (" + OwnFileProblem(failure) + ")");
+}
+
+}  // namespace
+
+bool OnlyRootMayChange(const ShortText& value, std::string& path) {
+  OwnPlace place;
+  return ResolvePath(value.View(), path) && FindOwnPlace(path, place) && IsClosedDirectory(place.directory.Get());
+}
+
 std::string Who(const TolvaUser& user) {
   const std::string uid = "uid " + std::to_string(user.uid);
   return (user.name.empty() ? uid : user.name + " (" + uid + ")") + ", group " + std::to_string(user.gid);
 }
-
-// A file that Tolva's run writes with root's rights: its directory and every
-// one on the way must be root's alone.
-bool RootMayWrite(const char* keyword, const ShortText& value) {
-  std::string path;
-  OwnPlace place;
-  if (!ResolvePath(value.View(), path) || !FindOwnPlace(path, place) || !IsClosedDirectory(place.directory.Get())) {
-    const int failure = errno;
-    return Refuse(std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword +
-                  " " + path + " is not in a directory only root may change (" + OwnFileProblem(failure) + ")");
-  }
-  return true;
-}
-
-}  // namespace
 
 void FindTolvaUser(TolvaUser& user) {
   if (geteuid() != 0) return;
@@ -104,7 +103,9 @@ bool ChooseTolvaUser(const TolvaUser& user) {
   if (geteuid() != 0) return true;
   if (!user.problem.empty()) return Refuse(user.problem);
   if (user.change) return true;
-  return RootMayWrite("OUTPUT", program.settings.OutputFile) && RootMayWrite("BATCH", program.settings.BatchFile);
+  // Without auto-login the run writes no batch file.
+  return RootMayWrite("OUTPUT", program.settings.OutputFile) &&
+         (program.settings.DisableAutologin || RootMayWrite("BATCH", program.settings.BatchFile));
 }
 
 bool TakeTolvaUser(const TolvaUser& user) {

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "text/short_text.h"
+
 struct TolvaUser {
   bool change = false;  // the run takes uid, gid and the groups below
   uid_t uid = 0;
@@ -34,6 +36,15 @@ void FindTolvaUser(TolvaUser& user);
 // says it.
 bool ActAsTolvaUser(TolvaUser& user);
 bool StopActingAsTolvaUser(const TolvaUser& user);
+
+// The user as a message names it: "NAME (uid U), group G", or "uid U, group G".
+std::string Who(const TolvaUser& user);
+
+// Where Tolva's run keeps root's rights, a file it writes (OUTPUT, BATCH)
+// must lie where only root may change it: its directory and every one on the
+// way root's, none writable by others. False, with errno, when not; path is
+// the file as found.
+bool OnlyRootMayChange(const ShortText& value, std::string& path);
 
 // Decides; false, with the messages that say why, when Tolva may not run.
 bool ChooseTolvaUser(const TolvaUser& user);

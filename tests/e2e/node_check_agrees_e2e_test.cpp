@@ -35,7 +35,9 @@ struct Row {
   // What the BBS is started with when the call works; nullopt when it does
   // not (no BBS, or no login for the known caller).
   std::optional<Arguments> works;
-  bool asNobody = false;  // needs root: the node's directory and both runs are nobody's
+  bool asNobody = false;          // needs root: the node's directory and both runs are nobody's
+  bool asRoot = false;            // needs root: both runs are root's
+  bool nobodysDirectory = false;  // with asRoot: the node's directory is nobody's
 };
 
 const Row kRows[] = {
@@ -64,7 +66,17 @@ const Row kRows[] = {
        ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0777), 0);
        ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
      },
-     "", kSam},
+     "", kSam, true},
+    // Run as root over a directory of root's, Tolva's run keeps root's rights,
+    // and then writes only where no other user may change its files.
+    {"RootNodeWithBatchWhereOthersMayWrite", [](Bbs& bbs, Node&) { bbs.batch = "shared/login.bat"; },
+     [](const e2e::TempDir& dir) {
+       ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0777), 0);
+       ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
+     },
+     "is not in a directory only root may change", std::nullopt, false, true},
+    // Run as root over the BBS user's directory: the node acts as that user.
+    {"RootNodeInTheBbsUsersDirectory", [](Bbs&, Node&) {}, {}, "", kSam, false, true, true},
 
     {"LoadMaxWithoutASwitch",
      [](Bbs& bbs, Node&) { bbs.loadCommand = "max"; },
@@ -179,14 +191,14 @@ void MakeNode(const Row& row, const e2e::TempDir& dir, Node& node) {
   row.change(bbs, node);
   MakeBbs(dir, bbs);
   if (row.plant) row.plant(dir);
-  if (row.asNobody) GiveToNobody(dir);
+  if (row.asNobody || row.nobodysDirectory) GiveToNobody(dir);
 }
 
 class NodeCheckAgrees : public testing::TestWithParam<Row> {};
 
 TEST_P(NodeCheckAgrees, WithWhatACallDoes) {
   const Row& row = GetParam();
-  if (row.asNobody && geteuid() != 0) GTEST_SKIP() << "needs root";
+  if ((row.asNobody || row.asRoot) && geteuid() != 0) GTEST_SKIP() << "needs root";
   const bool problem = !row.problem.empty();
   ASSERT_EQ(problem, !row.works.has_value()) << "a row where --check and the call disagree";
 

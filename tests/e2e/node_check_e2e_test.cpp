@@ -29,9 +29,9 @@ const std::string kConsoleLog = "tolva-console.log";
 const std::string kOwnFirstLine = "; bbs-startup: the caller-ID lines of this call alone; rewritten for every call\r\n";
 const std::string kMailerLog = "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n";
 const std::string kRootNote =
-    "note: tolva-node runs as root: its own files (LOGFILE, the position record, the console log) and their "
-    "directories must be root's, so a call refuses those of the BBS's user; name the BBS's user in login.config (its "
-    "second field), so that the node runs as that user";
+    "note: tolva-node runs as root: it makes its own files (LOGFILE, the position record, the console log) with the "
+    "rights of the node directory's owner, and Tolva's run takes that user; name the BBS's user in login.config (its "
+    "second field), so that the node runs as that user and root has no part in a call";
 
 // The configuration's lines, each given its CR LF.
 std::string Config(const std::vector<std::string>& lines) {
@@ -132,10 +132,11 @@ std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
 }
 
 enum class RunAs {
-  Self,     // the test's own user
-  Root,     // needs root
-  Nobody,   // needs root: the directory is given to nobody first
-  NotRoot,  // nobody when the test runs as root, else the test's own user
+  Self,                    // the test's own user
+  Root,                    // needs root
+  Nobody,                  // needs root: the directory is given to nobody first
+  NotRoot,                 // nobody when the test runs as root, else the test's own user
+  RootInNobodysDirectory,  // needs root: the directory is given to nobody, and root runs the node
 };
 
 struct CheckRun {
@@ -226,7 +227,30 @@ const Case kCases[] = {
       Line("ok: the position record NODE.LOG.position is the node's own: the next call takes the 0 bytes MAILER_LOG "
            "gained after offset 63")},
      true},
-    {"RunAsRoot", RunAs::Root, [](Node&) {}, 0, {Line(kRootNote)}},
+    {"RunAsRoot",
+     RunAs::Root,
+     [](Node&) {},
+     0,
+     {Line(kRootNote), Line("note: the node's directory . is root's: Tolva's run keeps root's rights; give the "
+                            "directory to the BBS's user so that the run has that user's rights alone")}},
+    {"RunAsRootInTheBbsUsersDirectory",
+     RunAs::RootInNobodysDirectory,
+     [](Node&) {},
+     0,
+     {Line(kRootNote), Line("ok: the node's directory . is nobody (uid 65534), group 65534's: the node makes its own "
+                            "files with that user's rights, and Tolva's run takes that user's ids and groups")}},
+    {"RunAsRootWithOutputWhereOthersMayWrite",
+     RunAs::Root,
+     [](Node& node) {
+       std::vector<std::string> lines = kConfigLines;
+       lines[1] = "OUTPUT shared/callerid.txt";
+       node.dir.Write("tolva.cfg", Config(lines));
+       ASSERT_EQ(mkdir(node.dir.File("shared").c_str(), 0777), 0);
+       Mode(node, "shared", 01777);
+     },
+     1,
+     {Problem("Tolva's run would have root's rights (the node's directory is root's), and OUTPUT "
+              "shared/CALLERID.TXT is not in a directory only root may change")}},
 
     // The configuration.
     {"UnknownKeyword",
@@ -476,7 +500,7 @@ const Case kCases[] = {
      0,
      {Line("ok: ALLOWPASSWORD is YES and every directory on BATCH's way passes the password file's rules")}},
     {"OutputAndBatchInADirectoryAllMayWrite",
-     RunAs::Self,
+     RunAs::NotRoot,
      [](Node& node) {
        std::vector<std::string> lines = kConfigLines;
        lines[1] = "OUTPUT shared/callerid.txt";
@@ -619,12 +643,13 @@ class NodeCheck : public testing::TestWithParam<Case> {};
 
 TEST_P(NodeCheck, ReportsAndWritesNothing) {
   const Case& c = GetParam();
-  if (c.runAs == RunAs::Root || c.runAs == RunAs::Nobody) {
+  if (c.runAs == RunAs::Root || c.runAs == RunAs::Nobody || c.runAs == RunAs::RootInNobodysDirectory) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
   }
   Node node;
   c.setUp(node);
-  if (c.runAs == RunAs::Nobody || (c.runAs == RunAs::NotRoot && geteuid() == 0)) {
+  if (c.runAs == RunAs::Nobody || c.runAs == RunAs::RootInNobodysDirectory ||
+      (c.runAs == RunAs::NotRoot && geteuid() == 0)) {
     // The node's directory and everything in it are nobody's.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(node.dir.Path())) {
       ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();

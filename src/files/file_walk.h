@@ -53,9 +53,10 @@ struct WalkPolicy {
 // through a link; the caller then opens only a regular file of the running
 // user's (a log may be /dev/null or the named terminal), never a FIFO.
 inline constexpr WalkPolicy kOwnFileWalk{.followsLinks = false, .holdsInStickyShared = true};
-// An old batch file's removal: never through a link, never in a directory
-// that another user owns or may write.
-inline constexpr WalkPolicy kOldBatchWalk{.followsLinks = false, .holdsInStickyShared = false};
+// A place no other user may change: never through a link, never in a
+// directory that another user owns or may write (an old batch file's
+// removal; the files a run with root's rights writes).
+inline constexpr WalkPolicy kClosedPlaceWalk{.followsLinks = false, .holdsInStickyShared = false};
 // The password batch file: links followed, the directory of each and the
 // final file's not writable by others, sticky or not.
 inline constexpr WalkPolicy kPasswordFileWalk{.followsLinks = true, .holdsInStickyShared = false};

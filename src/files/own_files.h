@@ -26,7 +26,7 @@
 #include "files/descriptor.h"
 #include "files/file_walk.h"
 
-// The place of an own file, walked under policy (kOldBatchWalk for an old
+// The place of an own file, walked under policy (kClosedPlaceWalk for an old
 // batch file that is to be removed).
 bool FindOwnPlace(const std::string& path, OwnPlace& place, const WalkPolicy& policy = kOwnFileWalk);
 

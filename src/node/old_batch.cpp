@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "files/closed_directory.h"
 #include "files/own_files.h"
 #include "files/resolve_path.h"
 #include "node/node_context.h"
@@ -33,7 +32,7 @@ Removal RemoveIfOld(const std::string& path) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) return Removal::NoneLeft;
   OwnPlace place;
-  if (!FindOwnPlace(path, place)) {
+  if (!FindOwnPlace(path, place, kClosedPlaceWalk)) {
     if (errno == ENOENT) return Removal::NoneLeft;
     return Refuse(path, OwnFileProblem(errno));
   }
@@ -41,7 +40,6 @@ Removal RemoveIfOld(const std::string& path) {
       !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
     return Removal::NoneLeft;
   }
-  if (!IsClosedDirectory(place.directory.Get())) return Refuse(path, OwnFileProblem(errno));
   if (!RemoveOwnName(place)) return Refuse(path, std::strerror(errno));
   return Removal::Removed;
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/closed_directory.h"
 #include "files/own_files.h"
 #include "files/resolve_path.h"
 #include "node/node_directory.h"
@@ -51,7 +50,7 @@ bool RootMayWrite(const char* keyword, const ShortText& value) {
 
 bool OnlyRootMayChange(const ShortText& value, std::string& path) {
   OwnPlace place;
-  return ResolvePath(value.View(), path) && FindOwnPlace(path, place) && IsClosedDirectory(place.directory.Get());
+  return ResolvePath(value.View(), path) && FindOwnPlace(path, place, kClosedPlaceWalk);
 }
 
 std::string Who(const TolvaUser& user) {

@@ -153,7 +153,7 @@ TEST_F(FileWalk, EachPolicyJudgesARelativeNameAsItsAbsoluteSpelling) {
       const std::string& end;
     } policies[] = {
         {"own file", kOwnFileWalk, row.own, path},
-        {"old batch file", kOldBatchWalk, row.oldBatch, path},
+        {"old batch file", kClosedPlaceWalk, row.oldBatch, path},
         {"password file", kPasswordFileWalk, row.password, followed},
     };
     for (const auto& p : policies) {

@@ -6,25 +6,42 @@ source scripts/ensure-packages.sh
 ensure_packages cmake make g++ hyperfine time file
 
 # release_build DIR LINKING TARGET...: builds the targets in DIR, Release,
-# without the tests, TOLVA_STATIC=LINKING.
+# without the tests, TOLVA_STATIC=LINKING, and TOLVA_SHARED_LIBSTDCXX as the
+# environment says (OFF unless set).
 release_build() {
   local dir=$1 static=$2
   shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_STATIC="$static" \
-    >/dev/null
+    -DTOLVA_SHARED_LIBSTDCXX="${TOLVA_SHARED_LIBSTDCXX:-OFF}" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# packaged_build DIR TARGET...: builds the targets in DIR as the Debian
+# package does (debian/rules): no build type of CMake's own, the compiler and
+# linker flags of dpkg-buildflags with all hardening (CPPFLAGS joined to
+# CXXFLAGS, as debhelper does for CMake), TOLVA_SHARED_LIBSTDCXX=ON.
+packaged_build() {
+  local dir=$1 cxxflags ldflags
+  shift
+  ensure_packages dpkg-dev
+  cxxflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
+  ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_SHARED_LIBSTDCXX=ON >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
 }
 
 # A Release Tolva with the benchmark helpers and the user-file tool, in
 # build-bench/; sets tolva and bench_build. The linking is the default one
 # (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
-# asks for the fully static build.
+# asks for the fully static build (TOLVA_SHARED_LIBSTDCXX=ON: the shared C++
+# library for the programs that ask for it, as the Debian package links them).
 linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench
 release_build "$bench_build" "$linking" tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile
 tolva=$bench_build/tolva
 side_by_side_timer=$bench_build/bench/tolva-side-by-side
-echo "tolva (TOLVA_STATIC=$linking): $(file -b "$tolva" | cut -d, -f1-2)"
+echo "tolva (TOLVA_STATIC=$linking TOLVA_SHARED_LIBSTDCXX=${TOLVA_SHARED_LIBSTDCXX:-OFF}): $(file -b "$tolva" | cut -d, -f1-2)"
 
 # compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
 # hyperfine itself runs without a controlling terminal (setsid), so Tolva's

@@ -5,44 +5,64 @@
 source scripts/ensure-packages.sh
 ensure_packages cmake make g++ hyperfine time file
 
-# TOLVA_PACKAGE_BUILD=ON in the environment asks for the build the Debian
-# package makes (debian/rules): the shared C++ runtime (TOLVA_SHARED_LIBSTDCXX)
-# and dpkg-buildflags' flags with the package's hardening options in place of
-# the Release type's, in build directories named with "-package" after them.
-package_build=${TOLVA_PACKAGE_BUILD:-OFF}
-bench_suffix=
-package_options=()
-if [ "$package_build" = ON ]; then
+# package_options: the CMake options of the build the Debian package makes
+# (debian/rules): no build type of CMake's own, dpkg-buildflags' flags with the
+# package's hardening options (CPPFLAGS joined to CXXFLAGS, as debhelper does
+# for CMake), the shared C++ runtime (TOLVA_SHARED_LIBSTDCXX).
+set_package_options() {
   ensure_packages dpkg-dev
-  bench_suffix=-package
+  local maint_options
   maint_options=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' debian/rules)
   package_flags() { DEB_BUILD_MAINT_OPTIONS=$maint_options dpkg-buildflags --get "$1"; }
   package_options=(-DCMAKE_BUILD_TYPE=None -DTOLVA_SHARED_LIBSTDCXX=ON
     "-DCMAKE_CXX_FLAGS=$(package_flags CXXFLAGS) $(package_flags CPPFLAGS)"
     "-DCMAKE_EXE_LINKER_FLAGS=$(package_flags LDFLAGS)")
+}
+
+# TOLVA_PACKAGE_BUILD=ON in the environment asks for the package's build in
+# every benchmark, in build directories named with "-package" after them.
+package_build=${TOLVA_PACKAGE_BUILD:-OFF}
+bench_suffix=
+package_options=()
+if [ "$package_build" = ON ]; then
+  bench_suffix=-package
+  set_package_options
 fi
 
 # release_build DIR LINKING TARGET...: builds the targets in DIR, Release (or
-# as the package does, in DIR-package), without the tests, TOLVA_STATIC=LINKING.
+# as the package does, in DIR-package), without the tests, TOLVA_STATIC=LINKING,
+# and TOLVA_SHARED_LIBSTDCXX as the environment says (OFF unless set).
 release_build() {
   local dir=$1 static=$2
   shift 2
   [[ $dir == *"$bench_suffix" ]] || dir+=$bench_suffix
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON -DTOLVA_STATIC="$static" \
-    "${package_options[@]}" >/dev/null
+    -DTOLVA_SHARED_LIBSTDCXX="${TOLVA_SHARED_LIBSTDCXX:-OFF}" "${package_options[@]}" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# packaged_build DIR TARGET...: builds the targets in DIR as the Debian
+# package does, whatever TOLVA_PACKAGE_BUILD says.
+packaged_build() {
+  local dir=$1
+  shift
+  local package_options
+  set_package_options
+  cmake -S . -B "$dir" -DBUILD_TESTING=OFF -DTOLVA_BENCH=ON "${package_options[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target "$@" >/dev/null
 }
 
 # A Release Tolva with the benchmark helpers and the user-file tool, in
 # build-bench/; sets tolva and bench_build. The linking is the default one
 # (a PIE on the shared C library) unless TOLVA_STATIC=ON in the environment
-# asks for the fully static build.
+# asks for the fully static build (TOLVA_SHARED_LIBSTDCXX=ON: the shared C++
+# library for the programs that ask for it, as the Debian package links them).
 linking=${TOLVA_STATIC:-OFF}
 bench_build=$(pwd)/build-bench$bench_suffix
 release_build "$bench_build" "$linking" tolva tolva-byte-reader tolva-side-by-side tolva-make-userfile
 tolva=$bench_build/tolva
 side_by_side_timer=$bench_build/bench/tolva-side-by-side
-echo "tolva (TOLVA_STATIC=$linking, TOLVA_PACKAGE_BUILD=$package_build): $(file -b "$tolva" | cut -d, -f1-2)"
+echo "tolva (TOLVA_STATIC=$linking TOLVA_SHARED_LIBSTDCXX=${TOLVA_SHARED_LIBSTDCXX:-OFF} TOLVA_PACKAGE_BUILD=$package_build): $(file -b "$tolva" | cut -d, -f1-2)"
 
 # compare NAME RUNS hyperfine-arguments...: times the commands into NAME.csv.
 # hyperfine itself runs without a controlling terminal (setsid), so Tolva's

@@ -14,6 +14,13 @@ namespace {
 constexpr int kMostLinksFollowed = 40;  // as the system's own lookup
 constexpr int kWalkFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
+// JudgeWorkingDirectoryOnce: whether it was asked for, and the working
+// directory whose way up to the root a walk has passed, once one has.
+bool judgeWorkingDirectoryOnce = false;
+bool workingDirectoryJudged = false;
+dev_t judgedDevice = 0;
+ino_t judgedInode = 0;
+
 bool Refuse(int error) {
   errno = error;
   return false;
@@ -28,12 +35,11 @@ bool JudgeDirectory(int directory, bool holding, const WalkPolicy& policy) {
   return !holding || policy.holdsInStickyShared || (status.st_mode & S_IWOTH) == 0 || Refuse(EPERM);
 }
 
-// The directories above start up to the root, each reached by ".." from the
-// one below it, so that no name on the way can be swapped: true when each may
-// be on the way. The root is the directory whose ".." is itself.
-bool OwnUpToTheRoot(int start) {
-  struct stat below;
-  if (fstat(start, &below) != 0) return false;
+// The directories above start (whose status is below) up to the root, each
+// reached by ".." from the one below it, so that no name on the way can be
+// swapped: true when each may be on the way. The root is the directory whose
+// ".." is itself.
+bool OwnUpToTheRoot(int start, struct stat below) {
   int current = start;
   Descriptor reached;  // the directory current is, once above start
   for (;;) {
@@ -53,7 +59,16 @@ bool OwnUpToTheRoot(int start) {
 // Not open on failure.
 Descriptor OpenStart(bool absolute) {
   Descriptor start(OpenAtRetrying(AT_FDCWD, absolute ? "/" : ".", kWalkFlags | O_DIRECTORY, 0));
-  if (start.IsOpen() && !absolute && !OwnUpToTheRoot(start.Get())) return Descriptor();
+  if (!start.IsOpen() || absolute) return start;
+  struct stat status;
+  if (fstat(start.Get(), &status) != 0) return Descriptor();
+  if (workingDirectoryJudged && status.st_dev == judgedDevice && status.st_ino == judgedInode) return start;
+  if (!OwnUpToTheRoot(start.Get(), status)) return Descriptor();
+  if (judgeWorkingDirectoryOnce) {
+    workingDirectoryJudged = true;
+    judgedDevice = status.st_dev;
+    judgedInode = status.st_ino;
+  }
   return start;
 }
 
@@ -89,6 +104,8 @@ bool Found(Descriptor& directory, const std::string& name, OwnPlace& place) {
 }
 
 }  // namespace
+
+void JudgeWorkingDirectoryOnce() { judgeWorkingDirectoryOnce = true; }
 
 bool IsOwnDirectory(const struct stat& status) {
   return S_ISDIR(status.st_mode) && (status.st_uid == geteuid() || status.st_uid == 0) &&

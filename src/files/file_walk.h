@@ -63,6 +63,13 @@ inline constexpr WalkPolicy kPasswordFileWalk{.followsLinks = true, .holdsInStic
 
 bool FindPlace(const std::string& path, const WalkPolicy& policy, OwnPlace& place);
 
+// For a short run: once a walk of a relative path has passed the directories
+// above the working directory, later walks from that same directory (by its
+// device and inode) do not judge that way again; each still judges the
+// directories from there down. Only the user or root could change a
+// directory so passed, or move the working directory below another.
+void JudgeWorkingDirectoryOnce();
+
 // True when a directory with this status may be on the way to the running
 // user's own files: owned by that user or by root, and not writable by others
 // unless sticky.

@@ -10,6 +10,7 @@
 #include "node/node_check.h"
 #include "node/node_context.h"
 #include "node/node_options.h"
+#include "files/file_walk.h"
 #include "process/given_state.h"
 #include "run/process_setup.h"
 
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   node.environment = ReadNodeEnvironment();
   if (const int refused = RefusedArgument(argc, argv); refused != 0) return refused;
   if (argc > 1 && IsNodeOption(argv[1])) return AnswerNodeOption(argv[1]);
+  // The call never leaves its working directory, where its relative paths start.
+  JudgeWorkingDirectoryOnce();
   return RunNodeCall();
 }

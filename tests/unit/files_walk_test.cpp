@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -136,40 +137,57 @@ void ExpectWalk(const std::string& path, const WalkPolicy& policy, int refusal, 
   EXPECT_TRUE(SameFile(walked, expected)) << end;
 }
 
-using FileWalk = tolva_test::TempDirTest;
-
-TEST_F(FileWalk, EachPolicyJudgesARelativeNameAsItsAbsoluteSpelling) {
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.title);
-    const std::string dir = Path(std::to_string(&row - kRows));
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-    row.make(dir);
-    const std::string path = dir + "/" + row.path;
-    const std::string followed = row.followedTo != nullptr ? dir + "/" + row.followedTo : path;
-    const struct {
-      const char* name;
-      const WalkPolicy& policy;
-      int refusal;
-      const std::string& end;
-    } policies[] = {
-        {"own file", kOwnFileWalk, row.own, path},
-        {"old batch file", kClosedPlaceWalk, row.oldBatch, path},
-        {"password file", kPasswordFileWalk, row.password, followed},
-    };
-    for (const auto& p : policies) {
-      SCOPED_TRACE(p.name);
-      if (row.spelling != Spelling::Relative) {
-        SCOPED_TRACE("absolute");
-        ExpectWalk(path, p.policy, p.refusal, p.end);
-      }
-      if (row.spelling != Spelling::Absolute) {
-        SCOPED_TRACE("relative");
-        const std::string::size_type slash = path.rfind('/');
-        const tolva_test::WorkingDirectory holder(path.substr(0, slash));
-        ExpectWalk(path.substr(slash + 1), p.policy, p.refusal, p.end);
+class FileWalk : public tolva_test::TempDirTest {
+ protected:
+  // Every row of the table, under each policy, in a directory of its own.
+  void WalkEveryRow() {
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(row.title);
+      const std::string dir = Path(std::to_string(&row - kRows));
+      ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+      row.make(dir);
+      const std::string path = dir + "/" + row.path;
+      const std::string followed = row.followedTo != nullptr ? dir + "/" + row.followedTo : path;
+      const struct {
+        const char* name;
+        const WalkPolicy& policy;
+        int refusal;
+        const std::string& end;
+      } policies[] = {
+          {"own file", kOwnFileWalk, row.own, path},
+          {"old batch file", kClosedPlaceWalk, row.oldBatch, path},
+          {"password file", kPasswordFileWalk, row.password, followed},
+      };
+      for (const auto& p : policies) {
+        SCOPED_TRACE(p.name);
+        if (row.spelling != Spelling::Relative) {
+          SCOPED_TRACE("absolute");
+          ExpectWalk(path, p.policy, p.refusal, p.end);
+        }
+        if (row.spelling != Spelling::Absolute) {
+          SCOPED_TRACE("relative");
+          const std::string::size_type slash = path.rfind('/');
+          const tolva_test::WorkingDirectory holder(path.substr(0, slash));
+          ExpectWalk(path.substr(slash + 1), p.policy, p.refusal, p.end);
+        }
       }
     }
   }
+};
+
+TEST_F(FileWalk, EachPolicyJudgesARelativeNameAsItsAbsoluteSpelling) { WalkEveryRow(); }
+
+// With the way above the working directory judged once, as the node has it:
+// a walk from another working directory, or after a refusal, judges afresh.
+// In a child process, which alone keeps that setting.
+TEST_F(FileWalk, TheWayJudgedOnceHoldsForItsOwnWorkingDirectoryAlone) {
+  EXPECT_EXIT(
+      {
+        JudgeWorkingDirectoryOnce();
+        WalkEveryRow();
+        std::_Exit(HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

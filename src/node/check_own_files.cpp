@@ -160,8 +160,10 @@ void CheckLogFileRecord() {
   const std::string noLogin = "a call does not run Tolva and starts the BBS without auto-login";
   OwnPlace place;
   if (!FindOwnPlace(path, place)) {
-    ReportProblem(said + " cannot be kept: " + OwnFileRefusal(path, errno) + "; " + noLogin +
-                  (errno == EPERM ? "" : "; let OUTPUT's directory be one the node's user owns and may write"));
+    const int error = errno;
+    // A refusal for another user's directory says how to mend it.
+    ReportProblem(said + " cannot be kept: " + OwnFileRefusal(path, error) + "; " + noLogin +
+                  (error == EPERM ? "" : "; let OUTPUT's directory be one the node's user owns and may write"));
     return;
   }
   if (!CanMakeFileIn(place)) {
@@ -194,9 +196,7 @@ void CheckLogFileRecord() {
     // LOGFILE's own line tells what is wrong with it.
   } else if (recorded.device != log.st_dev || recorded.inode != log.st_ino || recorded.offset > log.st_size) {
     ReportNote("LOGFILE " + ShownPath(node.logFile) +
-               " was rotated, replaced or cut short since the position was "
-               "recorded in " +
-               ShownPath(path) +
+               " was rotated, replaced or cut short since the position was recorded in " + ShownPath(path) +
                ": the next call starts the BBS without auto-login, the calls after it get the lines the mailer adds");
   } else {
     ReportOk(said + " is the node's own: the next call takes the " + std::to_string(log.st_size - recorded.offset) +

@@ -11,12 +11,14 @@
 #include "files/file_calls.h"
 #include "files/own_files.h"
 #include "node/check_report.h"
+#include "node/logfile_record.h"
 #include "node/named_terminal.h"
 #include "node/node_context.h"
 #include "node/node_environment.h"
 #include "node/node_log.h"
 #include "node/node_logfile.h"
 #include "node/own_file_problem.h"
+#include "node/position_file.h"
 #include "node/position_record.h"
 #include "node/user_name.h"
 
@@ -152,17 +154,82 @@ void CheckPositionRecord() {
   }
 }
 
-void CheckUnusedPositionRecord() {
-  const std::string path = RecordPath();
+void CheckLogFileRecord() {
+  const std::string path = LogFileRecordPath();
+  const std::string said = "the position record " + ShownPath(path);
+  const std::string noLogin = "a call does not run Tolva and starts the BBS without auto-login";
+  OwnPlace place;
+  if (!FindOwnPlace(path, place)) {
+    const int error = errno;
+    // A refusal for another user's directory says how to mend it.
+    ReportProblem(said + " cannot be kept: " + OwnFileRefusal(path, error) + "; " + noLogin +
+                  (error == EPERM ? "" : "; let OUTPUT's directory be one the node's user owns and may write"));
+    return;
+  }
+  if (!CanMakeFileIn(place)) {
+    ReportProblem(said + " cannot be kept: a call cannot write in OUTPUT's directory (" + std::strerror(errno) + "); " +
+                  noLogin + "; let the node's user write there");
+    return;
+  }
+  LogPosition recorded;
+  std::string problem;
+  const Record record = ReadRecord(place, recorded, problem);
+  if (record == Record::Missing) {
+    ReportNote("no record yet of where LOGFILE " + ShownPath(node.logFile) + " stood (" + ShownPath(path) +
+               " does not exist): the next call, the first after set-up, starts the BBS without auto-login and "
+               "records where LOGFILE ends; the calls after it get the lines the mailer adds");
+    return;
+  }
+  if (record == Record::Untrusted) {
+    // A file the walk refuses is named with its owner, as the node's other files are.
+    Descriptor file;
+    struct stat status;
+    const std::string why = OpenOwnFile(place, file, status) ? problem : OwnFileRefusal(path, errno);
+    ReportProblem(said + " cannot be trusted: " + why + "; " + noLogin + "; remove it");
+    return;
+  }
+  struct stat log;
+  if (recorded.path != node.logFile) {
+    ReportProblem(said + " cannot be trusted: it is of another log, " + ShownPath(recorded.path) + "; " + noLogin +
+                  "; remove it");
+  } else if (stat(node.logFile.c_str(), &log) != 0) {
+    // LOGFILE's own line tells what is wrong with it.
+  } else if (recorded.device != log.st_dev || recorded.inode != log.st_ino || recorded.offset > log.st_size) {
+    ReportNote("LOGFILE " + ShownPath(node.logFile) +
+               " was rotated, replaced or cut short since the position was recorded in " + ShownPath(path) +
+               ": the next call starts the BBS without auto-login, the calls after it get the lines the mailer adds");
+  } else {
+    ReportOk(said + " is the node's own: the next call takes the " + std::to_string(log.st_size - recorded.offset) +
+             " bytes LOGFILE gained after offset " + std::to_string(recorded.offset));
+  }
+}
+
+namespace {
+
+// A record a call removes, so that a return to its source starts afresh.
+void CheckUnusedRecord(const std::string& path, const char* source) {
   OwnPlace place;
   struct stat status;
   if (!FindOwnPlace(path, place) ||
       fstatat(place.directory.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return;
   }
-  ReportNote("the position record " + ShownPath(path) +
-             " is left from an earlier use of MAILER_LOG; a call removes it, so that a return to MAILER_LOG starts "
-             "afresh");
+  ReportNote(std::string("the position record ") + ShownPath(path) + " is left from an earlier use of " + source +
+             "; a call removes it, so that a return to " + source + " starts afresh");
+}
+
+}  // namespace
+
+void CheckUnusedPositionRecords() {
+  // The same choice as the call's: each source's record, unless it is the
+  // one the source in use keeps.
+  const NodeEnvironment& environment = node.environment;
+  const bool fromLog = environment.callerIdSource == kSourceLog;
+  const bool fromMailer = fromLog && !environment.mailerLog.empty();
+  const std::string mailerRecord = RecordPath();
+  const std::string logFileRecord = LogFileRecordPath();
+  if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) CheckUnusedRecord(mailerRecord, "MAILER_LOG");
+  if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) CheckUnusedRecord(logFileRecord, "LOGFILE alone");
 }
 
 void CheckConsoleLog() {

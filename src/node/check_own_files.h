@@ -9,8 +9,10 @@
 void CheckNodeLogFile();
 // LOGFILE.position, for MAILER_LOG: where the mailer's log stood.
 void CheckPositionRecord();
-// A record left from an earlier use of MAILER_LOG, which a call removes.
-void CheckUnusedPositionRecord();
+// The record of LOGFILE alone, in OUTPUT's directory (logfile_record.h).
+void CheckLogFileRecord();
+// The records a call removes: those of the sources it does not use.
+void CheckUnusedPositionRecords();
 void CheckConsoleLog();
 
 // Why a file of the node's own at path is refused, from errno as the file

@@ -15,6 +15,7 @@
 #include "node/check_own_files.h"
 #include "node/check_report.h"
 #include "node/getty_source.h"
+#include "node/logfile_record.h"
 #include "node/mailer_source.h"
 #include "node/node_context.h"
 #include "node/node_logfile.h"
@@ -50,11 +51,10 @@ void CheckGettySource() {
   ReportOk(
       "CALLER_ID_SOURCE is getty: a call takes the number the getty hands over in CALLER_ID, the exact source; "
       "but mgetty counts rings less than about 10 s apart as one call, so a call that follows an unanswered one "
-      "that soon can get its number (see tolva-node(8))");
+      "that soon can get its number (see tolva-node(1))");
   if (!node.environment.mailerLog.empty()) ReportNote("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
   CheckCallerId();
   CheckNodeLogFile();
-  CheckUnusedPositionRecord();
 }
 
 // The mailer's own log: a regular file that can be read, neither LOGFILE nor
@@ -82,8 +82,9 @@ bool CheckMailerLog() {
     return false;
   }
   ReportOk(said +
-           " is a regular file that can be read; a call takes the lines holding MODEMSTRING that the "
-           "mailer added since the previous call");
+           " is a regular file that can be read; of the lines the mailer added since the previous call, a call "
+           "passes on this call's caller-ID line alone (the newest line holding MODEMSTRING while the last call "
+           "rang, before its CONNECT)");
   return true;
 }
 
@@ -102,27 +103,37 @@ void CheckMailerSource() {
 
 void CheckLogFileAlone() {
   const std::string& path = node.logFile;
-  ReportNote("CALLER_ID_SOURCE is log, without MAILER_LOG: Tolva reads LOGFILE " + ShownPath(path) +
-             " as the mailer's log, and a call without a number can find an earlier call's there; set "
-             "CALLER_ID_SOURCE=getty, or MAILER_LOG to the mailer's log and LOGFILE to a file of the node's own");
+  ReportNote("CALLER_ID_SOURCE is log, without MAILER_LOG: LOGFILE " + ShownPath(path) +
+             " is the mailer's log; a call takes the number only from the lines the mailer added to it since the "
+             "node's previous call (where LOGFILE then ended is kept in " +
+             ShownPath(LogFileRecordPath()) +
+             "), this call's caller-ID line (the newest line holding MODEMSTRING while the last call rang, before "
+             "its CONNECT), and runs Tolva only when Tolva's reading of LOGFILE stops at that line; the first call "
+             "after set-up (no record yet) starts the BBS without auto-login; where the getty hands the number "
+             "over, CALLER_ID_SOURCE=getty is the exact source");
   if (node.environment.callerIdSet) {
     ReportNote("the getty gives CALLER_ID " + Shown(node.environment.callerId) +
                ", which is not used; CALLER_ID_SOURCE=getty would use it");
   }
+  const std::string noLogin = "a call does not run Tolva and starts the BBS without auto-login";
   Descriptor log(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
   struct stat status;
   if (!log.IsOpen() || fstat(log.Get(), &status) != 0) {
-    ReportProblem("LOGFILE " + ShownPath(path) + " cannot be read (" + std::strerror(errno) +
-                  "); Tolva's run ends with \"Unable to open log file!\"; name the mailer's log");
-  } else if (!S_ISREG(status.st_mode)) {
-    ReportProblem("LOGFILE " + ShownPath(path) + " is not a regular file; name the mailer's log");
-  } else if (status.st_size <= 1) {
+    ReportProblem("LOGFILE " + ShownPath(path) + " cannot be read (" + std::strerror(errno) + "); " + noLogin +
+                  "; name the mailer's log, readable by the node's user");
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ReportProblem("LOGFILE " + ShownPath(path) + " is not a regular file; " + noLogin + "; name the mailer's log");
+    return;
+  }
+  if (status.st_size <= 1) {
     ReportNote("LOGFILE " + ShownPath(path) + " holds " + std::to_string(status.st_size) +
-               " bytes: until the mailer writes it, Tolva's run ends with \"Error finding end of file!\"");
+               " bytes: the mailer has logged no call there yet");
   } else {
     ReportOk("LOGFILE " + ShownPath(path) + " can be read, " + std::to_string(status.st_size) + " bytes");
   }
-  CheckUnusedPositionRecord();
+  CheckLogFileRecord();
 }
 
 // With passwords in the batch line, the number chooses whose password the BBS
@@ -160,4 +171,5 @@ void CheckCallerIdSource() {
     CheckLogFileAlone();
     CheckPasswordTrust("LOGFILE");
   }
+  CheckUnusedPositionRecords();
 }

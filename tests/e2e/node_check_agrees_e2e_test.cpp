@@ -26,6 +26,28 @@ using namespace node_test;
 constexpr uid_t kNobody = 65534;
 const Arguments kSamWithPassword = {"-jSam;Q;Sample;y;!secret", "-p/etc/max/max.prm", "-w"};
 
+// LOGFILE alone as the mailer's log, with one call's lines added since the
+// node's record of it (mailer.log.position, beside OUTPUT).
+void LogFileAlone(Bbs& bbs, Node& node) {
+  bbs.logFile = "mailer.log";
+  bbs.logNumber = "5551234";
+  node.env[0] = "CALLER_ID_SOURCE=log";
+  node.env[1] = "CALLER_ID";
+}
+
+// OUTPUT, and with it the record of LOGFILE alone, moved to run/, a
+// directory the node's user may not write.
+void RecordWhereItCannotBeKept(const e2e::TempDir& dir) {
+  std::string config = dir.Read("tolva.cfg");
+  const std::string output = "OUTPUT callerid.txt";
+  config.replace(config.find(output), output.size(), "OUTPUT run/callerid.txt");
+  dir.Write("tolva.cfg", config);
+  ASSERT_EQ(mkdir(dir.File("run").c_str(), 0755), 0);
+  std::filesystem::rename(dir.File("mailer.log.position"), dir.File("run/mailer.log.position"));
+  dir.Write("run/callerid.txt", "");
+  ASSERT_EQ(chmod(dir.File("run").c_str(), 0555), 0);
+}
+
 struct Row {
   const char* name;
   std::function<void(Bbs&, Node&)> change;         // of the set-up both runs share
@@ -77,6 +99,8 @@ const Row kRows[] = {
      "is not in a directory only root may change", std::nullopt, false, true},
     // Run as root over the BBS user's directory: the node acts as that user.
     {"RootNodeInTheBbsUsersDirectory", [](Bbs&, Node&) {}, {}, "", kSam, false, true, true},
+
+    {"LogFileAloneWithItsRecord", LogFileAlone, {}, "", kSam},
 
     {"LoadMaxWithoutASwitch",
      [](Bbs& bbs, Node&) { bbs.loadCommand = "max"; },
@@ -141,6 +165,18 @@ const Row kRows[] = {
      },
      "ALLOWPASSWORD is YES, and BATCH shared/LOGIN.BAT is refused", std::nullopt},
     {"LogFileDirectoryMissing", [](Bbs& bbs, Node&) { bbs.logFile = "gone/node.log"; }, {}, "LOGFILE", std::nullopt},
+    {"LogFileAloneRecordALink", LogFileAlone,
+     [](const e2e::TempDir& dir) {
+       std::filesystem::rename(dir.File("mailer.log.position"), dir.File("record"));
+       ASSERT_EQ(symlink("record", dir.File("mailer.log.position").c_str()), 0);
+     },
+     "the position record mailer.log.position cannot be trusted: it is a symbolic link", std::nullopt},
+    {"LogFileAloneRecordOfAnotherLog", LogFileAlone,
+     [](const e2e::TempDir& dir) { dir.Write("mailer.log.position", "1 1 0 other.log\n"); },
+     "the position record mailer.log.position cannot be trusted: it is of another log, other.log", std::nullopt},
+    {"LogFileAloneRecordCannotBeKept", LogFileAlone, RecordWhereItCannotBeKept,
+     "the position record run/mailer.log.position cannot be kept: a call cannot write in OUTPUT's directory",
+     std::nullopt, true},
     {"UnknownCallerIdSource",
      [](Bbs&, Node& node) { node.env[0] = "CALLER_ID_SOURCE=modem"; },
      {},

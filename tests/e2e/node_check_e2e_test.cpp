@@ -108,6 +108,28 @@ void MailerLogRecorded(Node& node) {
   node.dir.Write("NODE.LOG", kOwnFirstLine);
 }
 
+// LOGFILE alone as the mailer's log (NODE.LOG, one call's lines); with
+// OUTPUT in outputDirectory (made when not empty), where the node keeps its
+// record of LOGFILE.
+void LogFileAlone(Node& node, const std::string& outputDirectory = "") {
+  node.env["CALLER_ID_SOURCE"] = "log";
+  node.env["CALLER_ID"] = nullptr;
+  node.dir.Write("NODE.LOG", kMailerLog);
+  if (outputDirectory.empty()) return;
+  std::vector<std::string> lines = kConfigLines;
+  lines[1] = "OUTPUT " + outputDirectory + "/callerid.txt";
+  node.dir.Write("tolva.cfg", Config(lines));
+  ASSERT_EQ(mkdir(node.dir.File(outputDirectory).c_str(), 0755), 0);
+}
+
+// The record of LOGFILE alone at name, as a call leaves it: at NODE.LOG's end.
+void LogFileRecorded(Node& node, const std::string& name) {
+  struct stat status {};
+  ASSERT_EQ(stat(node.dir.File("NODE.LOG").c_str(), &status), 0);
+  node.dir.Write(name, std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " +
+                           std::to_string(status.st_size) + " NODE.LOG\n");
+}
+
 // Every entry under the directory, links not followed: its kind, mode, and
 // its bytes or its link's target.
 std::map<std::string, std::string> Tree(const e2e::TempDir& dir) {
@@ -220,8 +242,9 @@ const Case kCases[] = {
      RunAs::NotRoot,
      MailerLogRecorded,
      0,
-     {Line("ok: MAILER_LOG mailer.log is a regular file that can be read; a call takes the lines holding MODEMSTRING "
-           "that the mailer added since the previous call"),
+     {Line("ok: MAILER_LOG mailer.log is a regular file that can be read; of the lines the mailer added since the "
+           "previous call, a call passes on this call's caller-ID line alone (the newest line holding MODEMSTRING "
+           "while the last call rang, before its CONNECT)"),
       Line("ok: LOGFILE NODE.LOG is the node's own (it begins with the node's first line); a call writes it afresh "
            "with this call's caller-ID lines"),
       Line("ok: the position record NODE.LOG.position is the node's own: the next call takes the 0 bytes MAILER_LOG "
@@ -428,15 +451,185 @@ const Case kCases[] = {
      {Problem("MAILER_LOG bin is not a regular file")}},
     {"LogFileAlone",
      RunAs::Self,
+     [](Node& node) { LogFileAlone(node); },
+     0,
+     {Line("note: CALLER_ID_SOURCE is log, without MAILER_LOG: LOGFILE NODE.LOG is the mailer's log; a call takes the "
+           "number only from the lines the mailer added to it since the node's previous call (where LOGFILE then "
+           "ended is kept in NODE.LOG.position), this call's caller-ID line (the newest line holding MODEMSTRING "
+           "while the last call rang, before its CONNECT), and runs Tolva only when Tolva's reading of LOGFILE stops "
+           "at that line; the first call after set-up (no record yet) starts the BBS without auto-login; where the "
+           "getty hands the number over, CALLER_ID_SOURCE=getty is the exact source"),
+      Line("ok: LOGFILE NODE.LOG can be read, 63 bytes"),
+      Line("note: no record yet of where LOGFILE NODE.LOG stood (NODE.LOG.position does not exist): the next call, "
+           "the first after set-up, starts the BBS without auto-login and records where LOGFILE ends; the calls "
+           "after it get the lines the mailer adds")}},
+    {"LogFileAloneRecorded",
+     RunAs::Self,
      [](Node& node) {
-       node.env["CALLER_ID_SOURCE"] = "log";
-       node.env["CALLER_ID"] = nullptr;
-       node.dir.Write("NODE.LOG", kMailerLog);
+       LogFileAlone(node);
+       LogFileRecorded(node, "NODE.LOG.position");
      },
      0,
-     {Note("CALLER_ID_SOURCE is log, without MAILER_LOG: Tolva reads LOGFILE NODE.LOG as the mailer's log, and a "
-           "call without a number can find an earlier call's there"),
-      Line("ok: LOGFILE NODE.LOG can be read, 63 bytes")}},
+     {Line("ok: the position record NODE.LOG.position is the node's own: the next call takes the 0 bytes LOGFILE "
+           "gained after offset 63")}},
+    {"LogFileAloneRecordedBesideOutput",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node, "run");
+       LogFileRecorded(node, "run/NODE.LOG.position");
+       node.dir.Write("NODE.LOG", kMailerLog + "12:30:00 RING\r\n");
+     },
+     0,
+     {Note("(where LOGFILE then ended is kept in run/NODE.LOG.position)"),
+      Line("ok: the position record run/NODE.LOG.position is the node's own: the next call takes the 15 bytes "
+           "LOGFILE gained after offset 63")}},
+    {"LogFileRecordALink",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       LogFileRecorded(node, "record");
+       Link(node, "record", "NODE.LOG.position");
+     },
+     1,
+     {Line("problem: the position record NODE.LOG.position cannot be trusted: it is a symbolic link, or one is on its "
+           "way; a call does not run Tolva and starts the BBS without auto-login; remove it")}},
+    {"LogFileRecordAFifo",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       node.dir.MakeFifo("NODE.LOG.position");
+     },
+     1,
+     {Problem("the position record NODE.LOG.position cannot be trusted: it is not a regular file;")}},
+    {"LogFileRecordOfTheBbsUserUnderRoot",
+     RunAs::Root,
+     [](Node& node) {
+       LogFileAlone(node);
+       LogFileRecorded(node, "NODE.LOG.position");
+       Owner(node, "NODE.LOG.position", kNobody);
+     },
+     1,
+     {Problem("the position record NODE.LOG.position cannot be trusted: it, or a directory on its way, belongs to "
+              "another user or may be written by others (nobody owns NODE.LOG.position); name nobody as the user in "
+              "login.config")}},
+    {"LogFileRecordHoldsNoPosition",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       node.dir.Write("NODE.LOG.position", "where the log ends\n");
+     },
+     1,
+     {Line("problem: the position record NODE.LOG.position cannot be trusted: it holds no position; a call does not "
+           "run Tolva and starts the BBS without auto-login; remove it")}},
+    // The record MAILER_LOG left where LOGFILE alone keeps its own.
+    {"LogFileRecordOfAnotherLog",
+     RunAs::Self,
+     [](Node& node) {
+       MailerLogRecorded(node);
+       node.env["MAILER_LOG"] = nullptr;
+       node.dir.Write("NODE.LOG", kMailerLog);
+     },
+     1,
+     {Problem("the position record NODE.LOG.position cannot be trusted: it is of another log, mailer.log; a call "
+              "does not run Tolva")}},
+    {"LogFileRotated",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       node.dir.Write("NODE.LOG.position", "1 1 10 NODE.LOG\n");
+     },
+     0,
+     {Line("note: LOGFILE NODE.LOG was rotated, replaced or cut short since the position was recorded in "
+           "NODE.LOG.position: the next call starts the BBS without auto-login, the calls after it get the lines "
+           "the mailer adds")}},
+    {"LogFileRecordDirectoryMissing",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       std::vector<std::string> lines = kConfigLines;
+       lines[1] = "OUTPUT gone/callerid.txt";
+       node.dir.Write("tolva.cfg", Config(lines));
+     },
+     1,
+     {Line("problem: the position record GONE/NODE.LOG.position cannot be kept: No such file or directory; a call "
+           "does not run Tolva and starts the BBS without auto-login; let OUTPUT's directory be one the node's user "
+           "owns and may write")}},
+    {"LogFileRecordDirectoryOthersMayWrite",
+     RunAs::NotRoot,
+     [](Node& node) {
+       LogFileAlone(node, "run");
+       Mode(node, "run", 0777);
+     },
+     1,
+     {Problem("the position record run/NODE.LOG.position cannot be kept: it, or a directory on its way, belongs to "
+              "another user or may be written by others; keep the node's files where only "),
+      Note("OUTPUT run/CALLERID.TXT is in run, a directory others may write")}},
+    {"LogFileRecordDirectoryNotWritable",
+     RunAs::Nobody,
+     [](Node& node) {
+       LogFileAlone(node, "run");
+       LogFileRecorded(node, "run/NODE.LOG.position");
+       node.dir.Write("run/callerid.txt", "");
+       Mode(node, "run", 0555);
+     },
+     1,
+     {Line("problem: the position record run/NODE.LOG.position cannot be kept: a call cannot write in OUTPUT's "
+           "directory (Permission denied); a call does not run Tolva and starts the BBS without auto-login; let the "
+           "node's user write there"),
+      Ok("OUTPUT run/callerid.txt can be written")}},
+    {"LogFileUnreadable",
+     RunAs::Nobody,
+     [](Node& node) {
+       LogFileAlone(node);
+       Mode(node, "NODE.LOG", 0200);
+     },
+     1,
+     {Line("problem: LOGFILE NODE.LOG cannot be read (Permission denied); a call does not run Tolva and starts the "
+           "BBS without auto-login; name the mailer's log, readable by the node's user")}},
+    {"LogFileEmpty",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node);
+       node.dir.Write("NODE.LOG", "");
+     },
+     0,
+     {Line("note: LOGFILE NODE.LOG holds 0 bytes: the mailer has logged no call there yet")}},
+    // A call removes the record of the source it does not use.
+    {"LogFileRecordLeftUnderTheGetty",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node, "run");
+       LogFileRecorded(node, "run/NODE.LOG.position");
+       node.env["CALLER_ID_SOURCE"] = "getty";
+       node.env["CALLER_ID"] = "5551234";
+       node.dir.Write("NODE.LOG", kOwnFirstLine);
+     },
+     0,
+     {Line("note: the position record run/NODE.LOG.position is left from an earlier use of LOGFILE alone; a call "
+           "removes it, so that a return to LOGFILE alone starts afresh")}},
+    {"LogFileRecordLeftUnderMailerLog",
+     RunAs::Self,
+     [](Node& node) {
+       MailerLogRecorded(node);
+       std::vector<std::string> lines = kConfigLines;
+       lines[1] = "OUTPUT run/callerid.txt";
+       node.dir.Write("tolva.cfg", Config(lines));
+       ASSERT_EQ(mkdir(node.dir.File("run").c_str(), 0755), 0);
+       node.dir.Write("run/NODE.LOG.position", "1 1 0 NODE.LOG\n");
+     },
+     0,
+     {Note("the position record run/NODE.LOG.position is left from an earlier use of LOGFILE alone")}},
+    {"MailerLogRecordLeftUnderLogFileAlone",
+     RunAs::Self,
+     [](Node& node) {
+       LogFileAlone(node, "run");
+       LogFileRecorded(node, "run/NODE.LOG.position");
+       node.dir.Write("NODE.LOG.position", "1 1 0 mailer.log\n");
+     },
+     0,
+     {Line("note: the position record NODE.LOG.position is left from an earlier use of MAILER_LOG; a call removes "
+           "it, so that a return to MAILER_LOG starts afresh"),
+      Ok("the position record run/NODE.LOG.position is the node's own")}},
     {"CallerIdUnset",
      RunAs::Self,
      [](Node& node) { node.env["CALLER_ID"] = nullptr; },
@@ -534,9 +727,7 @@ const Case kCases[] = {
     {"PasswordsWithLogFileAlone",
      RunAs::Self,
      [](Node& node) {
-       node.env["CALLER_ID_SOURCE"] = "log";
-       node.env["CALLER_ID"] = nullptr;
-       node.dir.Write("NODE.LOG", kMailerLog);
+       LogFileAlone(node);
        node.dir.Write("tolva.cfg", Config(kConfigLines) + "ALLOWPASSWORD YES\r\n");
      },
      0,

@@ -39,6 +39,8 @@ const std::string kEarlierLines = "11:58:01 RING\r\n11:58:02 NMBR = 2505550142\r
 const std::string kCallLines = "12:00:05 RING\r\n12:00:06 NMBR = 5551234\r\n12:00:09 CONNECT 2400\r\n";
 const std::string kGettyLogFile = kFirstLine + "NMBR = 5551234\r\n";
 const std::string kMailerLogFile = kFirstLine + "12:00:06 NMBR = 5551234\r\n";
+// LOGFILE as the mailer's log itself (LOGFILE alone), which the node only reads.
+const std::string kMailersLogFile = kEarlierLines + kCallLines;
 
 const std::string kUsers =
     "Olga Other    | Kelowna, BC | Olga  | 250 555 0142  | !olga\n"
@@ -51,7 +53,7 @@ const std::string kBbsName = "max-3.03";
 const Arguments kPlain = {"-p/etc/max/max.prm", "-w"};
 const Arguments kSam = {"-jSam;Q;Sample", "-p/etc/max/max.prm", "-w"};
 
-enum class Source { Getty, MailerLog };
+enum class Source { Getty, MailerLog, LogFileAlone };
 // The position record afterwards: the end of the mailer's log, or none (the
 // earlier call's would give the next call this call's lines).
 enum class Record { New, Removed };
@@ -74,13 +76,15 @@ const char kFreshLogFileNotWritten[] = "tolva-node: cannot write the fresh LOGFI
 const char kFreshLogFileNotMade[] = "tolva-node: cannot make a fresh LOGFILE beside calls.log";
 const char kFreshLogFileNotRenamed[] = "tolva-node: cannot rename .tolva-node-";
 const char kRecordNotWritten[] = "tolva-node: cannot write the position record calls.log.position";
+const char kNoRecordYet[] = "tolva-node: no record yet of where LOGFILE calls.log stood";
 const char kNotRun[] = "tolva-node: Tolva is not run; the BBS starts without auto-login";
 
 // The node's fresh files all have names holding ".tolva-node". With MAILER_LOG
 // the node makes the fresh LOGFILE first, writes its first line and then the
 // lines it keeps, then makes, writes, closes and renames the fresh position
 // record, then closes and renames the fresh LOGFILE; the expected message
-// tells which of the two a rule's nth call hit.
+// tells which of the two a rule's nth call hit. With LOGFILE alone the node
+// writes no LOGFILE: the record, beside OUTPUT, is its only fresh file.
 const NodeFaultCase kNodeFaultCases[] = {
     // The fresh LOGFILE of the getty source.
     {.title = "ENOSPC on write of the fresh LOGFILE",
@@ -179,6 +183,62 @@ const NodeFaultCase kNodeFaultCases[] = {
      .logFileAfter = kGettyLogFile,
      .consoleLogWritten = false,
      .consoleLogMade = false},
+    // The record of LOGFILE alone: without it the call gets no number, and
+    // the old one is gone, so that the next call does not get this call's.
+    {.title = "ENOSPC on write of the record of LOGFILE alone",
+     .source = Source::LogFileAlone,
+     .faults = "write:file=.tolva-node:ENOSPC",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "part of the record of LOGFILE alone written, then ENOSPC",
+     .source = Source::LogFileAlone,
+     .faults = "write:file=.tolva-node:nth=1:short;write:file=.tolva-node:ENOSPC",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "a write of the record of LOGFILE alone that makes no progress",
+     .source = Source::LogFileAlone,
+     .faults = "write:file=.tolva-node:zero",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "EIO on close of the record of LOGFILE alone",
+     .source = Source::LogFileAlone,
+     .faults = "close:file=.tolva-node:EIO",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "a record of LOGFILE alone that cannot take the old one's place",
+     .source = Source::LogFileAlone,
+     .faults = "rename:file=.position:EXDEV",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "ENOSPC at the making of the record of LOGFILE alone",
+     .source = Source::LogFileAlone,
+     .faults = "open:file=.tolva-node:ENOSPC",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "a mode of the record of LOGFILE alone that cannot be set",
+     .source = Source::LogFileAlone,
+     .faults = "fchmod:file=.tolva-node:EPERM",
+     .message = kRecordNotWritten,
+     .logFileAfter = kMailersLogFile,
+     .recordAfter = Record::Removed},
+    {.title = "short writes of the record of LOGFILE alone are completed",
+     .source = Source::LogFileAlone,
+     .faults = "write:file=.tolva-node:short",
+     .bbsArguments = kSam,
+     .logFileAfter = kMailersLogFile},
+    {.title = "ENOSPC on write of the console log, LOGFILE alone",
+     .source = Source::LogFileAlone,
+     .faults = "write:file=tolva-console.log:ENOSPC",
+     .bbsArguments = kSam,
+     .logFileAfter = kMailersLogFile,
+     .consoleLogWritten = false},
+
     {.title = "the position record and the console log both fail",
      .source = Source::MailerLog,
      .faults = "write:file=.tolva-node:nth=3:ENOSPC;write:file=tolva-console.log:ENOSPC",
@@ -188,12 +248,24 @@ const NodeFaultCase kNodeFaultCases[] = {
 
 void PrintTo(const NodeFaultCase& c, std::ostream* out) { *out << c.title; }
 
+// The file the position record is of.
+std::string RecordedLog(Source source) { return source == Source::LogFileAlone ? "calls.log" : "mailer.log"; }
+
 // The record of the mailer's log as it stands, at offset.
-std::string RecordAt(const e2e::TempDir& dir, std::size_t offset) {
+std::string RecordAt(const e2e::TempDir& dir, Source source, std::size_t offset) {
+  const std::string log = RecordedLog(source);
   struct stat status {};
-  EXPECT_EQ(stat(dir.File("mailer.log").c_str(), &status), 0);
-  return std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " + std::to_string(offset) +
-         " mailer.log\n";
+  EXPECT_EQ(stat(dir.File(log).c_str(), &status), 0);
+  return std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " + std::to_string(offset) + " " +
+         log + "\n";
+}
+
+// The record this call leaves when it is written whole: the mailer's log
+// read to its end; LOGFILE alone to the end of its last line, which a CR
+// ends, so the LF after it is read with the next call's lines.
+std::string RecordAfterThisCall(const e2e::TempDir& dir, Source source) {
+  const std::size_t end = kEarlierLines.size() + kCallLines.size();
+  return RecordAt(dir, source, source == Source::LogFileAlone ? end - 1 : end);
 }
 
 void MakeBbs(const e2e::TempDir& dir, Source source) {
@@ -204,13 +276,11 @@ void MakeBbs(const e2e::TempDir& dir, Source source) {
   const std::string make = std::string("'") + TOLVA_MAKE_USERFILE + "' '" + dir.File("users.txt") + "' '" +
                            dir.File("user.bbs") + "' > /dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  dir.Write("calls.log", kOldLogFile);
+  dir.Write("calls.log", source == Source::LogFileAlone ? kMailersLogFile : kOldLogFile);
   dir.Write("bin/" + kBbsName, kStandInBbs);
   ASSERT_EQ(chmod(dir.File("bin/" + kBbsName).c_str(), 0755), 0);
-  if (source == Source::MailerLog) {
-    dir.Write("mailer.log", kEarlierLines + kCallLines);
-    dir.Write("calls.log.position", RecordAt(dir, kEarlierLines.size()));
-  }
+  if (source == Source::MailerLog) dir.Write("mailer.log", kEarlierLines + kCallLines);
+  if (source != Source::Getty) dir.Write("calls.log.position", RecordAt(dir, source, kEarlierLines.size()));
 }
 
 // A call of the node as the getty makes it: the caller's line is the node's
@@ -231,7 +301,7 @@ e2e::RunResult RunNode(const e2e::TempDir& dir, Source source, const std::string
                                             "BBS=" + kBbsName + " -p/etc/max/max.prm -w",
                                             getty ? "CALLER_ID_SOURCE=getty" : "CALLER_ID_SOURCE=log",
                                             getty ? "CALLER_ID=5551234" : "CALLER_ID",
-                                            getty ? "MAILER_LOG" : "MAILER_LOG=mailer.log",
+                                            source == Source::MailerLog ? "MAILER_LOG=mailer.log" : "MAILER_LOG",
                                             "DEVICE=ttyS1",
                                             "TOLVA",
                                             "TOLVA_BATCH",
@@ -294,12 +364,10 @@ TEST_P(NodeFault, StartsTheBbsAndLeavesNothingHalfMade) {
   std::set<std::string> files = {"bin",       "CALLERID.TXT", "calls.log", "tolva-console.log",
                                  "tolva.cfg", "user.bbs",     "users.txt"};
   if (c.bbsArguments == kPlain) files.erase("CALLERID.TXT");  // Tolva did not run
-  if (c.source == Source::MailerLog) {
-    files.insert("mailer.log");
-    if (c.recordAfter == Record::New) {
-      files.insert("calls.log.position");
-      EXPECT_EQ(dir.Read("calls.log.position"), RecordAt(dir, kEarlierLines.size() + kCallLines.size()));
-    }
+  if (c.source == Source::MailerLog) files.insert("mailer.log");
+  if (c.source != Source::Getty && c.recordAfter == Record::New) {
+    files.insert("calls.log.position");
+    EXPECT_EQ(dir.Read("calls.log.position"), RecordAfterThisCall(dir, c.source));
   }
   if (c.bbsArguments == kSam) files.insert("LOGIN.BAT");
   if (!c.consoleLogMade) files.erase("tolva-console.log");
@@ -330,6 +398,33 @@ TEST(NodeRecordFault, TheNextCallDoesNotGetThisCallsNumber) {
 
     EXPECT_EQ(next.exitCode, 0) << next.Dump();
     EXPECT_EQ(BbsArguments(dir), kPlain) << dir.Read("tolva-console.log");
+  }
+}
+
+// Likewise with LOGFILE alone: the next call, to which LOGFILE brought no new
+// line, finds no record (the old one would hand it this call's lines) and
+// starts the BBS without auto-login.
+TEST(NodeRecordFault, TheNextCallOfLogFileAloneDoesNotGetThisCallsNumber) {
+  for (const char* faults : {"write:file=.tolva-node:ENOSPC", "write:file=.tolva-node:zero",
+                             "close:file=.tolva-node:EIO", "rename:file=.position:EXDEV"}) {
+    SCOPED_TRACE(faults);
+    e2e::TempDir dir, reports;
+    MakeBbs(dir, Source::LogFileAlone);
+    ASSERT_EQ(RunNode(dir, Source::LogFileAlone, faults, reports.File("faults")).exitCode, 0);
+    ASSERT_EQ(BbsArguments(dir), kPlain);
+    ASSERT_EQ(unlink(dir.File("bin/" + kBbsName + ".args").c_str()), 0);
+    ASSERT_EQ(unlink(dir.File("tolva-console.log").c_str()), 0);
+
+    const e2e::RunResult next = RunNode(dir, Source::LogFileAlone, "", reports.File("none"));
+
+    EXPECT_EQ(next.exitCode, 0) << next.Dump();
+    const std::string consoleLog = dir.Read("tolva-console.log");
+    EXPECT_EQ(BbsArguments(dir), kPlain) << consoleLog;
+    EXPECT_TRUE(Contains(consoleLog, kNoRecordYet)) << consoleLog;
+    EXPECT_TRUE(Contains(consoleLog, kNotRun)) << consoleLog;
+    EXPECT_FALSE(dir.Exists("CALLERID.TXT"));
+    // This call's record is whole, at the end of LOGFILE.
+    EXPECT_EQ(dir.Read("calls.log.position"), RecordAt(dir, Source::LogFileAlone, kMailersLogFile.size()));
   }
 }
 
@@ -374,7 +469,7 @@ TEST(NodeStopFault, AStopWhileTheFilesAreMadeLeavesThemWhole) {
       std::set<std::string> files = {"bin", "calls.log", "tolva-console.log", "tolva.cfg", "user.bbs", "users.txt"};
       if (c.source == Source::MailerLog) {
         files.insert({"mailer.log", "calls.log.position"});
-        EXPECT_EQ(dir.Read("calls.log.position"), RecordAt(dir, kEarlierLines.size() + kCallLines.size()));
+        EXPECT_EQ(dir.Read("calls.log.position"), RecordAfterThisCall(dir, c.source));
       }
       EXPECT_EQ(e2e::Entries(dir.Path()), files);  // no fresh file left, Tolva not run
     }

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "node/bbs_command.h"
-#include "node/caller_id_source.h"
-#include "node/logfile_source.h"
-#include "node/named_terminal.h"
-#include "node/node_configuration.h"
-#include "node/node_context.h"
-#include "node/node_log.h"
-#include "node/old_batch.h"
-#include "node/tolva_child.h"
-#include "node/tolva_user.h"
+#include "call/bbs_command.h"
+#include "call/caller_id_source.h"
+#include "call/logfile_source.h"
+#include "call/named_terminal.h"
+#include "call/node_configuration.h"
+#include "call/node_context.h"
+#include "call/node_log.h"
+#include "call/old_batch.h"
+#include "call/tolva_child.h"
+#include "call/tolva_user.h"
 #include "process/given_state.h"
 
 namespace {

@@ -1,0 +1,58 @@
+#include "call/caller_id_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/own_files.h"
+#include "call/getty_source.h"
+#include "call/logfile_record.h"
+#include "call/logfile_source.h"
+#include "call/mailer_source.h"
+#include "call/node_context.h"
+#include "call/node_log.h"
+#include "call/position_record.h"
+
+namespace {
+
+// A record left from an earlier use of a source would, on a return to it,
+// give the lines of every call since then.
+void RemoveUnusedRecord(const std::string& path) {
+  OwnPlace record;
+  if (!FindOwnPlace(path, record)) return;
+  struct stat status;
+  if (fstatat(record.directory.Get(), record.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !RemoveOwnName(record)) {
+    Say("cannot remove " + path);
+  }
+}
+
+}  // namespace
+
+void PrepareCallerId() {
+  const NodeEnvironment& environment = node.environment;
+  const bool fromLog = environment.callerIdSource == kSourceLog;
+  const bool fromMailer = fromLog && !environment.mailerLog.empty();
+  const std::string mailerRecord = node.logFile + kPositionRecordSuffix;
+  const std::string logFileRecord = LogFileRecordPath();
+  if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) RemoveUnusedRecord(mailerRecord);
+  if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) RemoveUnusedRecord(logFileRecord);
+  if (environment.callerIdSource == kSourceGetty) {
+    if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
+    if (!WriteGettyLog()) node.runTolva = false;
+  } else if (environment.callerIdSource == kSourceLog) {
+    if (environment.callerIdSet) {
+      const std::string number = ReduceCallerIdForLog();
+      Say("the getty gives CALLER_ID " + (number.empty() ? std::string("(no digits)") : number) +
+          ", which is not used; CALLER_ID_SOURCE=getty would use it");
+    }
+    if (fromMailer && !PassOnMailerLines()) node.runTolva = false;
+    if (!fromMailer && !LookAtLogFileAlone()) node.runTolva = false;
+  } else {
+    Say("CALLER_ID_SOURCE must be log or getty, not " + environment.callerIdSource);
+    node.runTolva = false;
+  }
+  // Tolva would read what an earlier call left in LOGFILE: a wrong caller.
+  if (!node.runTolva) Say("Tolva is not run; the BBS starts without auto-login");
+}

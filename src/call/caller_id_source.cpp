@@ -30,7 +30,7 @@ void RemoveUnusedRecord(const std::string& path) {
 
 }  // namespace
 
-void PrepareCallerId() {
+bool PrepareCallerId(LogFileLook& logFileLook) {
   const NodeEnvironment& environment = node.environment;
   const bool fromLog = environment.callerIdSource == kSourceLog;
   const bool fromMailer = fromLog && !environment.mailerLog.empty();
@@ -38,21 +38,23 @@ void PrepareCallerId() {
   const std::string logFileRecord = LogFileRecordPath();
   if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) RemoveUnusedRecord(mailerRecord);
   if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) RemoveUnusedRecord(logFileRecord);
+  bool tolvaMayRun = true;
   if (environment.callerIdSource == kSourceGetty) {
     if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
-    if (!WriteGettyLog()) node.runTolva = false;
+    if (!WriteGettyLog()) tolvaMayRun = false;
   } else if (environment.callerIdSource == kSourceLog) {
     if (environment.callerIdSet) {
       const std::string number = ReduceCallerIdForLog();
       Say("the getty gives CALLER_ID " + (number.empty() ? std::string("(no digits)") : number) +
           ", which is not used; CALLER_ID_SOURCE=getty would use it");
     }
-    if (fromMailer && !PassOnMailerLines()) node.runTolva = false;
-    if (!fromMailer && !LookAtLogFileAlone()) node.runTolva = false;
+    if (fromMailer && !PassOnMailerLines()) tolvaMayRun = false;
+    if (!fromMailer && !LookAtLogFileAlone(logFileLook)) tolvaMayRun = false;
   } else {
     Say("CALLER_ID_SOURCE must be log or getty, not " + environment.callerIdSource);
-    node.runTolva = false;
+    tolvaMayRun = false;
   }
   // Tolva would read what an earlier call left in LOGFILE: a wrong caller.
-  if (!node.runTolva) Say("Tolva is not run; the BBS starts without auto-login");
+  if (!tolvaMayRun) Say("Tolva is not run; the BBS starts without auto-login");
+  return tolvaMayRun;
 }

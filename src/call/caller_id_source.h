@@ -4,6 +4,9 @@
 // log since the node's previous call, or those added to LOGFILE when it is
 // the mailer's log.
 
-// Runs the source CALLER_ID_SOURCE names; node.runTolva becomes false when
-// LOGFILE could still hold another call's number.
-void PrepareCallerId();
+#include "call/logfile_source.h"
+
+// Runs the source CALLER_ID_SOURCE names. True when Tolva may run; false when
+// LOGFILE could still hold another call's number. logFileLook is set when
+// LOGFILE alone was looked at for this call's line.
+bool PrepareCallerId(LogFileLook& logFileLook);

@@ -70,7 +70,7 @@ bool FindThisCallsLine(int fd, const std::string& recordPath, const OwnPlace& re
 
 }  // namespace
 
-bool LookAtLogFileAlone() {
+bool LookAtLogFileAlone(LogFileLook& look) {
   Descriptor log(OpenRetrying(node.logFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
   struct stat status;
   if (!log.IsOpen() || fstat(log.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -87,17 +87,15 @@ bool LookAtLogFileAlone() {
   const bool found = FindThisCallsLine(log.Get(), recordPath, recordPlace, now);
   if (!WriteRecord(recordPlace, recordPath, now)) return false;
   if (!found) return false;
-  node.logFileLook = {.device = status.st_dev, .inode = status.st_ino, .offset = status.st_size, .path = node.logFile};
-  node.logFileLooked = true;
+  look = LogPosition{.device = status.st_dev, .inode = status.st_ino, .offset = status.st_size, .path = node.logFile};
   return true;
 }
 
-bool LogFileAsLookedAt() {
-  if (!node.logFileLooked) return true;
-  const LogPosition& look = node.logFileLook;
+bool LogFileAsLookedAt(const LogFileLook& look) {
+  if (!look) return true;
   struct stat status;
-  if (stat(look.path.c_str(), &status) == 0 && status.st_dev == look.device && status.st_ino == look.inode &&
-      status.st_size == look.offset) {
+  if (stat(look->path.c_str(), &status) == 0 && status.st_dev == look->device && status.st_ino == look->inode &&
+      status.st_size == look->offset) {
     return true;
   }
   Say(Said() + " changed while Tolva ran; its login word is not used");

@@ -5,12 +5,20 @@
 // Tolva's scan splits them, by the rule of mailer_delta.h. Tolva runs only
 // when the line its scan will find is this call's caller-ID line.
 
-// True when Tolva may run; otherwise false, with a message that says why. The
-// record is written in either case (a missing, foreign, rotated or shorter
-// log, or no caller-ID line of this call, gives this call no number and the
-// next call a fresh start).
-bool LookAtLogFileAlone();
+#include <optional>
+
+#include "call/position_record.h"
+
+// LOGFILE as it was when this call's line was found in it: its device, inode
+// and size; none when it was not looked at for this call.
+using LogFileLook = std::optional<LogPosition>;
+
+// True when Tolva may run, with look set; otherwise false, with a message
+// that says why. The record is written in either case (a missing, foreign,
+// rotated or shorter log, or no caller-ID line of this call, gives this call
+// no number and the next call a fresh start).
+bool LookAtLogFileAlone(LogFileLook& look);
 
 // After Tolva's run: true unless LOGFILE was looked at and is no longer the
 // file, or the size, it was then (with a message).
-bool LogFileAsLookedAt();
+bool LogFileAsLookedAt(const LogFileLook& look);

@@ -46,19 +46,13 @@ Removal RemoveIfOld(const std::string& path) {
 
 }  // namespace
 
-void RemoveOldBatch() {
-  node.batchClean = false;
-  if (!node.environment.batch.empty()) {
-    node.batchClean = RemoveIfOld(node.environment.batch) != Removal::Failed;
-    return;
-  }
+bool RemoveOldBatch() {
+  if (!node.environment.batch.empty()) return RemoveIfOld(node.environment.batch) != Removal::Failed;
   for (int removed = 0; removed < kMostNamesRemoved; ++removed) {
     std::string path;
-    if (!ResolvePath(program.settings.BatchFile.View(), path)) return;
+    if (!ResolvePath(program.settings.BatchFile.View(), path)) return false;
     const Removal removal = RemoveIfOld(path);
-    if (removal != Removal::Removed) {
-      node.batchClean = removal == Removal::NoneLeft;
-      return;
-    }
+    if (removal != Removal::Removed) return removal == Removal::NoneLeft;
   }
+  return false;
 }

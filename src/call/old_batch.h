@@ -10,5 +10,5 @@
 // other user owns or may write; otherwise it stays and the BBS starts without
 // auto-login.
 
-// Sets node.batchClean.
-void RemoveOldBatch();
+// True when no old batch file is left.
+bool RemoveOldBatch();

@@ -25,13 +25,13 @@ constexpr long kMostLoginWordBytes = 255;
 // killed: the caller is gone, and the next call waits for the line.
 constexpr int kSecondsAfterStop = 5;
 
-[[noreturn]] void BecomeTolva(int loginWord, const TolvaUser& user) {
+[[noreturn]] void BecomeTolva(int loginWord, const TolvaUser& user, bool terminalUsable) {
   const NodeEnvironment& environment = node.environment;
   if (!TakeTolvaUser(user)) _exit(126);
   // Off the caller's line: a session of its own where it is to take the
   // terminal TOLVA_TERMINAL names, a process group without a terminal
   // otherwise; on the node's own terminal for a try by hand.
-  if (node.terminalUsable) {
+  if (terminalUsable) {
     StartOwnSession();
   } else if (environment.terminal != kOwnTerminal && !LeaveControllingTerminal()) {
     Say(std::string("cannot take Tolva's run off the caller's line (") + std::strerror(errno) + ")");
@@ -43,7 +43,7 @@ constexpr int kSecondsAfterStop = 5;
     Descriptor nothing(OpenRetrying("/dev/null", O_RDWR | O_CLOEXEC, 0));
     PointStandardDescriptors(nothing.Get());
   }
-  if (node.terminalUsable && !TakeTerminalIfFree(environment.terminal.c_str())) {
+  if (terminalUsable && !TakeTerminalIfFree(environment.terminal.c_str())) {
     Say("TOLVA_TERMINAL " + environment.terminal +
         " is the terminal of another session, or cannot be opened; the run goes here");
   }
@@ -122,30 +122,29 @@ void AwaitTolva(pid_t child, int runSeconds, int& status) {
 
 }  // namespace
 
-void RunTolvaChild(const TolvaUser& user) {
+TolvaRun RunTolvaChild(const TolvaUser& user, bool terminalUsable) {
   const int runSeconds = RunSeconds();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     Say(std::string("cannot run Tolva (") + std::strerror(errno) + ")");
-    node.tolvaStatus = 126;
-    return;
+    return {.status = 126, .loginWord = ""};
   }
   Descriptor wordIn(ends[0]), wordOut(ends[1]);
   const pid_t child = StartChildProcess();
   if (child < 0) {
     Say(std::string("cannot run Tolva (") + std::strerror(errno) + ")");
-    node.tolvaStatus = 126;
-    return;
+    return {.status = 126, .loginWord = ""};
   }
   if (child == 0) {
     wordIn = Descriptor();
-    BecomeTolva(wordOut.Release(), user);
+    BecomeTolva(wordOut.Release(), user, terminalUsable);
   }
   wordOut = Descriptor();
   int status = 0;
   AwaitTolva(child, runSeconds, status);
-  node.tolvaStatus = ShellStatus(status);
+  TolvaRun run{.status = ShellStatus(status), .loginWord = ""};
   // The word is written before the run ends, and is short: it is all there.
   fcntl(wordIn.Get(), F_SETFL, O_NONBLOCK);
-  if (node.tolvaStatus == 0) node.loginWord = ReadLoginWord(wordIn.Get());
+  if (run.status == 0) run.loginWord = ReadLoginWord(wordIn.Get());
+  return run;
 }

@@ -10,7 +10,16 @@
 // the run. A run that has not ended 5 seconds after a stop, or that takes
 // longer than TOLVA_TIMEOUT, is killed.
 
+#include <string>
+
 #include "call/tolva_user.h"
 
-// Sets node.tolvaStatus, node.loginWord and node.stop.
-void RunTolvaChild(const TolvaUser& user);
+// What the run gave the call.
+struct TolvaRun {
+  int status = 1;         // its exit status, as a shell gives it; 1 when Tolva was not run
+  std::string loginWord;  // empty for none
+};
+
+// terminalUsable: TOLVA_TERMINAL may be opened for the run. Sets node.stop
+// when a stop comes while the run goes on.
+TolvaRun RunTolvaChild(const TolvaUser& user, bool terminalUsable);

@@ -7,17 +7,15 @@
 
 #include "files/own_files.h"
 #include "call/getty_source.h"
-#include "call/logfile_record.h"
+#include "call/record_paths.h"
 #include "call/logfile_source.h"
 #include "call/mailer_source.h"
 #include "call/node_context.h"
 #include "call/node_log.h"
-#include "call/position_record.h"
 
 namespace {
 
-// A record left from an earlier use of a source would, on a return to it,
-// give the lines of every call since then.
+// The record at path, when one is there, is removed (see UnusedRecords).
 void RemoveUnusedRecord(const std::string& path) {
   OwnPlace record;
   if (!FindOwnPlace(path, record)) return;
@@ -34,10 +32,7 @@ bool PrepareCallerId(LogFileLook& logFileLook) {
   const NodeEnvironment& environment = node.environment;
   const bool fromLog = environment.callerIdSource == kSourceLog;
   const bool fromMailer = fromLog && !environment.mailerLog.empty();
-  const std::string mailerRecord = node.logFile + kPositionRecordSuffix;
-  const std::string logFileRecord = LogFileRecordPath();
-  if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) RemoveUnusedRecord(mailerRecord);
-  if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) RemoveUnusedRecord(logFileRecord);
+  for (const UnusedRecord& unused : UnusedRecords()) RemoveUnusedRecord(unused.path);
   bool tolvaMayRun = true;
   if (environment.callerIdSource == kSourceGetty) {
     if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");

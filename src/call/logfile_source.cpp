@@ -12,7 +12,7 @@
 #include "files/file_calls.h"
 #include "files/own_files.h"
 #include "files/record_input.h"
-#include "call/logfile_record.h"
+#include "call/record_paths.h"
 #include "call/mailer_delta.h"
 #include "call/node_context.h"
 #include "call/node_log.h"

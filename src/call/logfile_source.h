@@ -1,7 +1,7 @@
 #pragma once
 // LOGFILE alone as the mailer's log (CALLER_ID_SOURCE log, no MAILER_LOG):
 // nobody rewrites it for a call, so the node keeps a record of where it stood
-// (see logfile_record.h) and reads the lines added since, split at CR as
+// (see record_paths.h) and reads the lines added since, split at CR as
 // Tolva's scan splits them, by the rule of mailer_delta.h. Tolva runs only
 // when the line its scan will find is this call's caller-ID line.
 

@@ -16,6 +16,7 @@
 #include "call/own_file_problem.h"
 #include "call/position_file.h"
 #include "call/position_record.h"
+#include "call/record_paths.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool PassOnMailerLines() {
   const bool logFileReady = StartFreshLogFile(node.logFile, fresh, problem);
   if (!logFileReady) Say(problem);
 
-  const std::string recordPath = node.logFile + kPositionRecordSuffix;
+  const std::string recordPath = MailerLogRecordPath();
   OwnPlace recordPlace;
   if (!FindOwnPlace(recordPath, recordPlace)) {
     Say("cannot write the position record " + recordPath + " (" + OwnFileProblem(errno) + ")");

@@ -1,6 +1,6 @@
 #include "call/node_directory.h"
 
-#include "call/logfile_record.h"
+#include "call/record_paths.h"
 #include "call/node_context.h"
 
 std::string DirectoryOf(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // Where the mailer's log stood after the node's previous call: one line,
 // "DEVICE INODE OFFSET PATH" and LF, in LOGFILE.position beside LOGFILE for
-// MAILER_LOG, or where logfile_record.h says for LOGFILE alone.
+// MAILER_LOG, or where record_paths.h says for LOGFILE alone.
 
 #include <sys/types.h>
 

@@ -13,6 +13,7 @@
 #include "files/user_record_layout.h"
 #include "check/check_report.h"
 #include "call/node_context.h"
+#include "call/node_directory.h"
 #include "program/context.h"
 
 namespace {
@@ -22,12 +23,6 @@ std::string Found(const ShortText& value) {
   std::string path;
   ResolvePath(value.View(), path);
   return path;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool CanUse(const std::string& path, int mode) { return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0; }

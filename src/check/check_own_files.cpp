@@ -11,7 +11,7 @@
 #include "files/file_calls.h"
 #include "files/own_files.h"
 #include "check/check_report.h"
-#include "call/logfile_record.h"
+#include "call/record_paths.h"
 #include "call/named_terminal.h"
 #include "call/node_context.h"
 #include "call/node_environment.h"
@@ -47,8 +47,6 @@ std::string ForeignOwner(const std::string& path) {
 bool CanMakeFileIn(const OwnPlace& place) {
   return faccessat(place.directory.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
-
-std::string RecordPath() { return node.logFile + kPositionRecordSuffix; }
 
 }  // namespace
 
@@ -104,7 +102,7 @@ void CheckNodeLogFile() {
 }
 
 void CheckPositionRecord() {
-  const std::string path = RecordPath();
+  const std::string path = MailerLogRecordPath();
   const std::string& mailerLog = node.environment.mailerLog;
   OwnPlace place;
   if (!FindOwnPlace(path, place)) {
@@ -221,15 +219,7 @@ void CheckUnusedRecord(const std::string& path, const char* source) {
 }  // namespace
 
 void CheckUnusedPositionRecords() {
-  // The same choice as the call's: each source's record, unless it is the
-  // one the source in use keeps.
-  const NodeEnvironment& environment = node.environment;
-  const bool fromLog = environment.callerIdSource == kSourceLog;
-  const bool fromMailer = fromLog && !environment.mailerLog.empty();
-  const std::string mailerRecord = RecordPath();
-  const std::string logFileRecord = LogFileRecordPath();
-  if (!fromMailer && !(fromLog && mailerRecord == logFileRecord)) CheckUnusedRecord(mailerRecord, "MAILER_LOG");
-  if ((!fromLog || fromMailer) && logFileRecord != mailerRecord) CheckUnusedRecord(logFileRecord, "LOGFILE alone");
+  for (const UnusedRecord& unused : UnusedRecords()) CheckUnusedRecord(unused.path, unused.source);
 }
 
 void CheckConsoleLog() {

@@ -9,7 +9,7 @@
 void CheckNodeLogFile();
 // LOGFILE.position, for MAILER_LOG: where the mailer's log stood.
 void CheckPositionRecord();
-// The record of LOGFILE alone, in OUTPUT's directory (logfile_record.h).
+// The record of LOGFILE alone, in OUTPUT's directory (record_paths.h).
 void CheckLogFileRecord();
 // The records a call removes: those of the sources it does not use.
 void CheckUnusedPositionRecords();

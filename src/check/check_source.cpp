@@ -15,7 +15,7 @@
 #include "check/check_own_files.h"
 #include "check/check_report.h"
 #include "call/getty_source.h"
-#include "call/logfile_record.h"
+#include "call/record_paths.h"
 #include "call/mailer_source.h"
 #include "call/node_context.h"
 #include "call/node_logfile.h"

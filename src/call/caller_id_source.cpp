@@ -28,6 +28,14 @@ void RemoveUnusedRecord(const std::string& path) {
 
 }  // namespace
 
+std::string CallerIdNotUsed(const std::string& shownCallerId) {
+  return "the getty gives CALLER_ID " + shownCallerId + ", which is not used; CALLER_ID_SOURCE=getty would use it";
+}
+
+std::string SourceRefused(const std::string& shownSource) {
+  return "CALLER_ID_SOURCE must be log or getty, not " + shownSource;
+}
+
 bool PrepareCallerId(LogFileLook& logFileLook) {
   const NodeEnvironment& environment = node.environment;
   const bool fromLog = environment.callerIdSource == kSourceLog;
@@ -35,18 +43,17 @@ bool PrepareCallerId(LogFileLook& logFileLook) {
   for (const UnusedRecord& unused : UnusedRecords()) RemoveUnusedRecord(unused.path);
   bool tolvaMayRun = true;
   if (environment.callerIdSource == kSourceGetty) {
-    if (!environment.mailerLog.empty()) Say("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
+    if (!environment.mailerLog.empty()) Say(kMailerLogNotUsed);
     if (!WriteGettyLog()) tolvaMayRun = false;
   } else if (environment.callerIdSource == kSourceLog) {
     if (environment.callerIdSet) {
       const std::string number = ReduceCallerIdForLog();
-      Say("the getty gives CALLER_ID " + (number.empty() ? std::string("(no digits)") : number) +
-          ", which is not used; CALLER_ID_SOURCE=getty would use it");
+      Say(CallerIdNotUsed(number.empty() ? "(no digits)" : number));
     }
     if (fromMailer && !PassOnMailerLines()) tolvaMayRun = false;
     if (!fromMailer && !LookAtLogFileAlone(logFileLook)) tolvaMayRun = false;
   } else {
-    Say("CALLER_ID_SOURCE must be log or getty, not " + environment.callerIdSource);
+    Say(SourceRefused(environment.callerIdSource));
     tolvaMayRun = false;
   }
   // Tolva would read what an earlier call left in LOGFILE: a wrong caller.

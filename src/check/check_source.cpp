@@ -12,6 +12,7 @@
 #include "files/file_calls.h"
 #include "files/own_files.h"
 #include "call/caller_id.h"
+#include "call/caller_id_source.h"
 #include "check/check_own_files.h"
 #include "check/check_report.h"
 #include "call/getty_source.h"
@@ -52,7 +53,7 @@ void CheckGettySource() {
       "CALLER_ID_SOURCE is getty: a call takes the number the getty hands over in CALLER_ID, the exact source; "
       "but mgetty counts rings less than about 10 s apart as one call, so a call that follows an unanswered one "
       "that soon can get its number (see tolva-node(1))");
-  if (!node.environment.mailerLog.empty()) ReportNote("MAILER_LOG is not used: CALLER_ID_SOURCE is getty");
+  if (!node.environment.mailerLog.empty()) ReportNote(kMailerLogNotUsed);
   CheckCallerId();
   CheckNodeLogFile();
 }
@@ -92,10 +93,7 @@ void CheckMailerSource() {
   ReportOk(
       "CALLER_ID_SOURCE is log, with MAILER_LOG: a call takes the number from the lines the mailer added to "
       "its log since the node's previous call");
-  if (node.environment.callerIdSet) {
-    ReportNote("the getty gives CALLER_ID " + Shown(node.environment.callerId) +
-               ", which is not used; CALLER_ID_SOURCE=getty would use it");
-  }
+  if (node.environment.callerIdSet) ReportNote(CallerIdNotUsed(Shown(node.environment.callerId)));
   const bool mailerLogRead = CheckMailerLog();
   CheckNodeLogFile();
   if (mailerLogRead) CheckPositionRecord();
@@ -111,10 +109,7 @@ void CheckLogFileAlone() {
              "its CONNECT), and runs Tolva only when Tolva's reading of LOGFILE stops at that line; the first call "
              "after set-up (no record yet) starts the BBS without auto-login; where the getty hands the number "
              "over, CALLER_ID_SOURCE=getty is the exact source");
-  if (node.environment.callerIdSet) {
-    ReportNote("the getty gives CALLER_ID " + Shown(node.environment.callerId) +
-               ", which is not used; CALLER_ID_SOURCE=getty would use it");
-  }
+  if (node.environment.callerIdSet) ReportNote(CallerIdNotUsed(Shown(node.environment.callerId)));
   const std::string noLogin = "a call does not run Tolva and starts the BBS without auto-login";
   Descriptor log(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
   struct stat status;
@@ -162,8 +157,7 @@ void CheckCallerIdSource() {
     CheckGettySource();
     CheckPasswordTrust(nullptr);
   } else if (environment.callerIdSource != kSourceLog) {
-    ReportProblem("CALLER_ID_SOURCE must be log or getty, not " + Shown(environment.callerIdSource) +
-                  "; a call does not run Tolva");
+    ReportProblem(SourceRefused(Shown(environment.callerIdSource)) + "; a call does not run Tolva");
   } else if (!environment.mailerLog.empty()) {
     CheckMailerSource();
     CheckPasswordTrust("MAILER_LOG");

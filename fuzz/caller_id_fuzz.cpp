@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "harness/finding.h"
-#include "node/caller_id.h"
+#include "call/caller_id.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "harness/finding.h"
 #include "harness/input_bytes.h"
-#include "node/caller_id.h"
-#include "node/mailer_delta.h"
+#include "call/caller_id.h"
+#include "call/mailer_delta.h"
 #include "text/characters.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "node/node_call.h"
-#include "node/node_check.h"
-#include "node/node_context.h"
+#include "check/node_check.h"
+#include "call/node_context.h"
 #include "node/node_options.h"
 #include "files/file_walk.h"
 #include "process/given_state.h"

@@ -5,37 +5,38 @@
 #include <cstdint>
 #include <string>
 
-#include "node/bbs_command.h"
-#include "node/caller_id_source.h"
-#include "node/logfile_source.h"
-#include "node/named_terminal.h"
-#include "node/node_configuration.h"
-#include "node/node_context.h"
-#include "node/node_log.h"
-#include "node/old_batch.h"
-#include "node/tolva_child.h"
-#include "node/tolva_user.h"
+#include "call/bbs_command.h"
+#include "call/caller_id_source.h"
+#include "call/logfile_source.h"
+#include "call/named_terminal.h"
+#include "call/node_configuration.h"
+#include "call/node_context.h"
+#include "call/node_log.h"
+#include "call/old_batch.h"
+#include "call/tolva_child.h"
+#include "call/tolva_user.h"
 #include "process/given_state.h"
 
 namespace {
 
 constexpr int kNotStarted = 1;
 
+enum class Configuration { Read, Unreadable, NoRegularFile };
+
 // The configuration, read as Tolva reads it; problem says why it cannot be.
-bool ReadConfiguration(std::string& problem) {
+Configuration ReadConfiguration(std::string& problem) {
   if (ConfigurationIsNoRegularFile()) {
-    // Tolva's run would read it again, and a named pipe would hold it up.
-    node.runTolva = false;
     problem = node.environment.config + " is not a regular file";
-    return false;
+    return Configuration::NoRegularFile;
   }
   std::uint8_t code = 0;
-  return ReadNodeConfiguration(problem, code);
+  return ReadNodeConfiguration(problem, code) ? Configuration::Read : Configuration::Unreadable;
 }
 
-// TOLVA_TERMINAL, when it names a terminal other than the node's own: a
-// character device of the node's user, to read and write.
-void JudgeTerminal() {
+// TOLVA_TERMINAL, when it names a terminal other than the node's own: true
+// when it is a character device of the node's user, to read and write, that
+// the run may take.
+bool JudgeTerminal() {
   const std::string& terminal = node.environment.terminal;
   struct stat status;
   switch (JudgeNamedTerminal(status)) {
@@ -48,9 +49,9 @@ void JudgeTerminal() {
       Say("TOLVA_TERMINAL " + terminal + " is not the BBS user's to read and write; the run goes here");
       break;
     case NamedTerminal::Usable:
-      node.terminalUsable = true;
-      break;
+      return true;
   }
+  return false;
 }
 
 bool Stopped() {
@@ -62,33 +63,39 @@ bool Stopped() {
 
 int RunNodeCall() {
   std::string problem;
-  const bool settingsRead = ReadConfiguration(problem);
+  const Configuration configuration = ReadConfiguration(problem);
   TolvaUser user;
   FindTolvaUser(user);
   ActAsTolvaUser(user);
   OpenConsoleLog();
   WriteHeading();
-  if (!settingsRead) {
+  bool batchClean = false;
+  // Tolva's run tells of a configuration it cannot read, unless reading it
+  // again would hold the run up.
+  bool tolvaMayRun = configuration != Configuration::NoRegularFile;
+  LogFileLook logFileLook;
+  if (configuration != Configuration::Read) {
     Say("cannot read the configuration: " + problem + "; the BBS starts without auto-login");
     // TOLVA_BATCH names the batch file without the configuration.
-    if (!node.environment.batch.empty()) RemoveOldBatch();
+    if (!node.environment.batch.empty()) batchClean = RemoveOldBatch();
   } else {
-    RemoveOldBatch();
-    PrepareCallerId();
+    batchClean = RemoveOldBatch();
+    tolvaMayRun = PrepareCallerId(logFileLook);
   }
-  JudgeTerminal();
+  const bool terminalUsable = JudgeTerminal();
   if (!StopActingAsTolvaUser(user)) return kNotStarted;
 
-  if (node.runTolva && !Stopped() && ChooseTolvaUser(user)) {
-    RunTolvaChild(user);
-    WriteClosing(node.tolvaStatus);
-    if (!LogFileAsLookedAt()) node.loginWord.clear();
+  TolvaRun run;
+  if (tolvaMayRun && !Stopped() && ChooseTolvaUser(user)) {
+    run = RunTolvaChild(user, terminalUsable);
+    WriteClosing(run.status);
+    if (!LogFileAsLookedAt(logFileLook)) run.loginWord.clear();
   }
-  if (node.tolvaStatus == 255 || Stopped()) {
+  if (run.status == 255 || Stopped()) {
     Say("interrupted; the BBS is not started");
     return kNotStarted;
   }
-  const std::string loginWord = node.tolvaStatus == 0 && node.batchClean ? node.loginWord : "";
+  const std::string loginWord = run.status == 0 && batchClean ? run.loginWord : "";
   const std::vector<std::string> words = BbsWords(node.environment.bbs, loginWord);
   if (words.empty()) {
     Say("BBS names no program");

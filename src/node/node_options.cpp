@@ -7,10 +7,10 @@
 
 #include "files/file_calls.h"
 #include "files/standard_output.h"
-#include "node/check_report.h"
-#include "node/node_check.h"
+#include "check/check_report.h"
+#include "check/node_check.h"
 #include "process/given_state.h"
-#include "node/node_context.h"
+#include "call/node_context.h"
 #include "run/version.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "node/caller_id.h"
-#include "node/mailer_delta.h"
-#include "node/position_record.h"
+#include "call/caller_id.h"
+#include "call/mailer_delta.h"
+#include "call/position_record.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "call/node_context.h"
+
+NodeContext node;

@@ -1,3 +1,0 @@
-#include "node/node_context.h"
-
-NodeContext node;

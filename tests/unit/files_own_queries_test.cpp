@@ -17,10 +17,15 @@
 #include "files/descriptor.h"
 #include "files/own_files.h"
 #include "files/owner_only_file.h"
+#include "files_layouts.h"
 #include "files_working_directory.h"
 #include "support/phase_test.h"
 
 namespace {
+
+using tolva_test::Directory;
+using tolva_test::Link;
+using tolva_test::NodeBelowShared;
 
 // Relative: the path's last name, from the directory that holds it.
 enum class Spelling { Absolute, Relative };
@@ -36,23 +41,6 @@ struct Layout {
 void Write(const std::string& path, mode_t mode) {
   tolva_test::WriteBytes(path, "an earlier line\n");
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-void Directory(const std::string& path, mode_t mode) {
-  ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-void Link(const std::string& target, const std::string& path) {
-  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
-}
-
-// A directory "shared" of the mode, and "node" (0700) in it.
-std::function<void(const std::string&)> NodeBelowShared(mode_t mode) {
-  return [mode](const std::string& d) {
-    Directory(d + "/shared", mode);
-    Directory(d + "/shared/node", 0700);
-  };
 }
 
 const Layout kLogLayouts[] = {

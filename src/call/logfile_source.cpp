@@ -83,11 +83,13 @@ bool LookAtLogFileAlone(LogFileLook& look) {
     Say("cannot write the position record " + recordPath + " (" + OwnFileProblem(errno) + ")");
     return false;
   }
-  LogPosition now{.device = status.st_dev, .inode = status.st_ino, .offset = status.st_size, .path = node.logFile};
+  const LogPosition looked{
+      .device = status.st_dev, .inode = status.st_ino, .offset = status.st_size, .path = node.logFile};
+  LogPosition now = looked;
   const bool found = FindThisCallsLine(log.Get(), recordPath, recordPlace, now);
   if (!WriteRecord(recordPlace, recordPath, now)) return false;
   if (!found) return false;
-  look = LogPosition{.device = status.st_dev, .inode = status.st_ino, .offset = status.st_size, .path = node.logFile};
+  look = looked;
   return true;
 }
 

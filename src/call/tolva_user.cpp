@@ -42,8 +42,7 @@ bool RootMayWrite(const char* keyword, const ShortText& value) {
   std::string path;
   if (OnlyRootMayChange(value, path)) return true;
   const int failure = errno;
-  return Refuse(std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword +
-                " " + path + " is not in a directory only root may change (" + OwnFileProblem(failure) + ")");
+  return Refuse(RootRightsRefusal(keyword, path, failure));
 }
 
 }  // namespace
@@ -51,6 +50,11 @@ bool RootMayWrite(const char* keyword, const ShortText& value) {
 bool OnlyRootMayChange(const ShortText& value, std::string& path) {
   OwnPlace place;
   return ResolvePath(value.View(), path) && FindOwnPlace(path, place, kClosedPlaceWalk);
+}
+
+std::string RootRightsRefusal(const char* keyword, const std::string& shownPath, int failure) {
+  return std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword + " " +
+         shownPath + " is not in a directory only root may change (" + OwnFileProblem(failure) + ")";
 }
 
 std::string Who(const TolvaUser& user) {

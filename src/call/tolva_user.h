@@ -45,6 +45,9 @@ std::string Who(const TolvaUser& user);
 // way root's, none writable by others. False, with errno, when not; path is
 // the file as found.
 bool OnlyRootMayChange(const ShortText& value, std::string& path);
+// Why keyword's file (at shownPath) may not be written with root's rights,
+// errno failure having come from OnlyRootMayChange.
+std::string RootRightsRefusal(const char* keyword, const std::string& shownPath, int failure);
 
 // Decides; false, with the messages that say why, when Tolva may not run.
 bool ChooseTolvaUser(const TolvaUser& user);

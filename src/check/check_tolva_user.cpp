@@ -8,7 +8,6 @@
 
 #include "check/check_report.h"
 #include "call/node_directory.h"
-#include "call/own_file_problem.h"
 #include "program/context.h"
 
 namespace {
@@ -18,9 +17,8 @@ constexpr char kNoRun[] = "; a call does not run Tolva and starts the BBS withou
 void CheckRootMayWrite(const char* keyword, const ShortText& value) {
   std::string path;
   if (OnlyRootMayChange(value, path)) return;
-  ReportProblem(std::string("Tolva's run would have root's rights (the node's directory is root's), and ") + keyword +
-                " " + ShownPath(path) + " is not in a directory only root may change (" + OwnFileProblem(errno) + ")" +
-                kNoRun + "; give the node's directory to the BBS's user, or keep " + keyword +
+  ReportProblem(RootRightsRefusal(keyword, ShownPath(path), errno) + kNoRun +
+                "; give the node's directory to the BBS's user, or keep " + keyword +
                 " in a directory of root's alone");
 }
 

@@ -97,32 +97,60 @@ void NoteFirstRing(const std::string& path, const std::string& where) {
              "started with -n)");
 }
 
-// rings in the defaults (before the first port line) and in each port's
-// section; mgetty's own default is 1.
-void CheckRings() {
+// What mgetty's configuration says of one section: the defaults (before the
+// first port line) or a port's.
+struct Section {
+  std::string port;   // empty for the defaults
+  std::string rings;  // empty when it has no rings line
+};
+
+bool RingsOnce(const std::string& rings) { return std::strtol(rings.c_str(), nullptr, 10) == 1; }
+
+// rings as mgetty takes it for each port's section (the port's own line, else
+// the defaults', else mgetty's own default of 1), and for the defaults where
+// no port has a section; the login configurations the sections name
+// (login-conf-file) go into loginConfigs.
+void CheckMgettyConfig(std::vector<std::string>& loginConfigs) {
   const std::string path = PathFrom("TOLVA_MGETTY_CONFIG", kMgettyConfig);
   std::string text, why;
   const Read read = ReadBounded(path, text, why);
   if (read == Read::Missing) return;
   if (read == Read::Unreadable) {
-    NoteUnread("configuration", path, why, "how many rings it waits is not judged");
+    NoteUnread("configuration", path, why,
+               "how many rings it waits, and the ports' login configurations, are not judged");
     return;
   }
-  std::string port;  // empty in the defaults
-  bool defaultsGiven = false;
+  std::vector<Section> sections(1);
   for (const std::string_view line : Lines(text)) {
     const std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
     if (words[0] == "port") {
-      port = words.size() > 1 ? words[1] : "";
-      continue;
+      sections.push_back({.port = words.size() > 1 ? words[1] : "", .rings = ""});
+    } else if (words[0] == "rings" && words.size() > 1) {
+      sections.back().rings = words[1];
+    } else if (words[0] == "login-conf-file" && words.size() > 1) {
+      loginConfigs.push_back(words[1]);
     }
-    if (words[0] != "rings" || words.size() < 2) continue;
-    if (port.empty()) defaultsGiven = true;
-    if (std::strtol(words[1].c_str(), nullptr, 10) == 1)
-      NoteFirstRing(path, port.empty() ? "the defaults" : "port " + ShownPath(port));
   }
-  if (!defaultsGiven) NoteFirstRing(path, "the defaults (no rings line there: mgetty's own default)");
+  const Section& defaults = sections.front();
+  if (sections.size() == 1) {
+    if (defaults.rings.empty()) {
+      NoteFirstRing(path, "the defaults (no rings line there: mgetty's own default)");
+    } else if (RingsOnce(defaults.rings)) {
+      NoteFirstRing(path, "the defaults");
+    }
+    return;
+  }
+  for (auto section = sections.begin() + 1; section != sections.end(); ++section) {
+    const std::string where = "port " + ShownPath(section->port);
+    if (!section->rings.empty()) {
+      if (RingsOnce(section->rings)) NoteFirstRing(path, where);
+    } else if (defaults.rings.empty()) {
+      NoteFirstRing(path, where + " (no rings line there nor in the defaults: mgetty's own default)");
+    } else if (RingsOnce(defaults.rings)) {
+      NoteFirstRing(path, where + " (no rings line there: the defaults')");
+    }
+  }
 }
 
 bool EndsWithName(const std::string& program, std::string_view name) {
@@ -173,8 +201,7 @@ void JudgeLoginLine(const std::string& said, const std::vector<std::string>& wor
   if (sound) ReportOk(said + " starts " + ShownPath(program) + " as the user " + ShownPath(user));
 }
 
-void CheckLoginConfig() {
-  const std::string path = PathFrom("TOLVA_MGETTY_LOGIN_CONFIG", kLoginConfig);
+void CheckLoginConfig(const std::string& path) {
   std::string text, why;
   const Read read = ReadBounded(path, text, why);
   if (read == Read::Missing) return;
@@ -194,6 +221,9 @@ void CheckLoginConfig() {
 }  // namespace
 
 void CheckMgetty() {
-  CheckRings();
-  CheckLoginConfig();
+  std::vector<std::string> loginConfigs = {PathFrom("TOLVA_MGETTY_LOGIN_CONFIG", kLoginConfig)};
+  CheckMgettyConfig(loginConfigs);
+  for (auto config = loginConfigs.begin(); config != loginConfigs.end(); ++config) {
+    if (std::find(loginConfigs.begin(), config, *config) == config) CheckLoginConfig(*config);
+  }
 }

@@ -788,6 +788,30 @@ const Case kCases[] = {
      [](Node& node) { node.dir.Write("mgetty.config", "rings 2\nport ttyS1\n  rings 1\nport ttyS2\n"); },
      0,
      {Note("mgetty's mgetty.config has rings 1 in port ttyS1: mgetty answers at the first ring")}},
+    // The quick start's set-up: the port waits two rings, the defaults say
+    // nothing of rings, and the port names a login configuration of its own,
+    // which is judged too.
+    {"MgettyPortOfItsOwn",
+     RunAs::Self,
+     [](Node& node) {
+       node.dir.Write("mgetty.config", "debug 4\nport ttyS0\n  rings 2\n  login-conf-file " +
+                                           node.dir.File("login.config.ttyS0") + "\n");
+       node.dir.Write("bin/bbs-node1", "#!/bin/sh\nexec tolva-node\n");
+       node.dir.Write("login.config.ttyS0", "*\t-\t-\t" + node.dir.File("bin/bbs-node1") + " @\n");
+     },
+     1,
+     {Problem("login.config.ttyS0 holds \"@\""), Problem("bin/bbs-node1 as root (its user is \"-\")")}},
+    {"MgettyPortWaitsTwoRingsTheDefaultsNone",
+     RunAs::NotRoot,
+     [](Node& node) { node.dir.Write("mgetty.config", "debug 4\nport ttyS0\n  rings 2\n"); },
+     0,
+     {},
+     true},
+    {"MgettyPortInheritsOneRing",
+     RunAs::Self,
+     [](Node& node) { node.dir.Write("mgetty.config", "rings 1\nport ttyS0\n  speed 38400\nport ttyS1\n  rings 3\n"); },
+     0,
+     {Note("mgetty's mgetty.config has rings 1 in port ttyS0 (no rings line there: the defaults')")}},
     {"LoginConfigStartsTheNodeAsRoot",
      RunAs::Self,
      [](Node& node) { node.dir.Write("login.config", "# the node\n*  -  -  /usr/local/bin/bbs-startup\n"); },
